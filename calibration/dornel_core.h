@@ -1,0 +1,7 @@
+// The core library: calibration records, scale geometry, similarity fit, plane
+// polyline geometry, georeferencing computations and the line-extraction library.
+// Plain functions on plain records; nothing here holds state or knows the toolkit.
+#pragma once
+
+#include "calibration/records.h"
+#include "calibration/station_map.h"
