@@ -5,3 +5,11 @@
 
 #include "calibration/records.h"
 #include "calibration/station_map.h"
+#include "calibration/errors.h"
+#include "calibration/angles.h"
+#include "calibration/similarity.h"
+#include "calibration/polyline.h"
+#include "calibration/local_frame.h"
+#include "calibration/utm.h"
+#include "calibration/shots.h"
+#include "calibration/deformation.h"
