@@ -13,3 +13,4 @@
 #include "calibration/utm.h"
 #include "calibration/shots.h"
 #include "calibration/deformation.h"
+#include "extraction/extraction.h"
