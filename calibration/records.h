@@ -12,6 +12,7 @@
 #include <variant>
 
 #include <Eigen/Core>
+#include <Eigen/LU>  // determinant() and solves on the 2x2 matrices
 
 namespace karvel {
 
