@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "calibration/dornel_core.h"
+#include "calibration/test_printers.h"
 
 namespace karvel {
 namespace {
