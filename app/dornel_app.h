@@ -181,7 +181,9 @@ class DornelAppV5 {
   void edit_selected_reference();
   void delete_selected_reference();
   // station naming and tracing
-  std::optional<std::pair<std::string, long long>> _parse_station_name(const std::string& name);
+  // (prefix, number): the number as canonical decimal digits, since a name from a
+  // project file may carry more digits than any integer type holds.
+  std::optional<std::pair<std::string, std::string>> _parse_station_name(const std::string& name);
   std::string _branch_code_from_index(long long index);
   std::string _next_unused_station_in_series(const std::string& prefix, long long start_index);
   std::string _next_station_after(const std::string& name);
@@ -211,8 +213,20 @@ class DornelAppV5 {
   std::string build_kml(const std::optional<std::pair<double, double>>& recalage_shift = std::nullopt,
                         double recalage_rotation_deg = 0.0);
   std::string build_trox(double trox_recalage_pente_deg = 0.0);
-  void export_kml();
-  void export_trox();
+  // The two export buttons' commands; the buttons ignore the result, which the
+  // _run_ forms give: true once the file is written, false when they stop earlier.
+  void export_kml() { _run_export_kml(); }
+  void export_trox() { _run_export_trox(); }
+  bool _run_export_kml();
+  bool _run_export_trox();
+  // The chooser behind _ask_choice_dialog, also giving the chosen entry's place
+  // in `choices` (so equal names stay apart).
+  std::optional<std::pair<std::string, int>> _ask_choice_dialog_entry(
+      const std::string& title, const std::string& prompt, const std::vector<std::string>& choices,
+      const std::optional<std::string>& initial_value = std::nullopt);
+  // Integer texts of the last loaded project, written again while the values hold
+  // (files/project_file.h). The elaborated name declares karvel::ProjectIntegerTexts.
+  std::shared_ptr<const struct ProjectIntegerTexts> _project_integer_texts;
 
   // ---- calibration (thin calls into calibration/)
   static std::optional<std::pair<std::int64_t, std::int64_t>> _point_key(double x, double y);

@@ -231,11 +231,15 @@ double _compute_trox_recalage_declin_deg(const std::optional<EntryPoint>& entry_
       scale_info ? scale_info->pixel_delta_to_local_xy(station->x - entry_point->x, station->y - entry_point->y)
                  : std::nullopt;
   if (!topo) throw ExportError("Définissez une échelle image avant de calculer le recalage export.");
+  if (!std::isfinite(topo->x) || !std::isfinite(topo->y))
+    throw ExportError("Position de la station « " + station_name + " » ou de l'entrée invalide (NaN ou infinie).");
   if (!(std::hypot(topo->x, topo->y) >= 1e-9))
     throw ExportError("La station de recalage doit être différente de l'entrée (station 0).");
   const double az_topo = azimuth_deg(topo->x, topo->y);
 
   const LocalXY gps = latlon_to_local_xy(anchor_pt.lat, anchor_pt.lon, entry_point->lat, entry_point->lon);
+  if (!std::isfinite(gps.x) || !std::isfinite(gps.y))
+    throw ExportError("Coordonnées du point GPS « " + anchor_pt.name + " » ou de l'entrée invalides (NaN ou infinies).");
   if (!(std::hypot(gps.x, gps.y) >= 1e-9))
     throw ExportError("Le point GPS de recalage doit être distinct de l'entrée GPS.");
   const double az_gps = azimuth_deg(gps.x, gps.y);
@@ -270,9 +274,11 @@ std::vector<std::string> sorted_station_names(const StationMap& stations) {
 
 std::string recalage_info_text(const std::string& station_name, const std::string& anchor_name,
                                double delta_lat, double delta_lon) {
+  // Only informative: a delta that is no number is shown as such rather than
+  // stopping the export here (the angle computation refuses it).
+  auto delta = [](double v) { return std::isfinite(v) ? fixed_text(v, 7, "", true) : std::string("nan"); };
   return "Recalage export activé : station " + station_name + " -> recalage GPS " + anchor_name +
-         " (Δlat=" + fixed_text(delta_lat, 7, "le décalage en latitude", true) +
-         ", Δlon=" + fixed_text(delta_lon, 7, "le décalage en longitude", true) + ").";
+         " (Δlat=" + delta(delta_lat) + ", Δlon=" + delta(delta_lon) + ").";
 }
 
 std::string kml_recalage_info_text(const std::string& station_name, const std::string& anchor_name,

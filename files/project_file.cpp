@@ -1,5 +1,6 @@
 #include "files/project_file.h"
 
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
@@ -362,14 +363,24 @@ std::optional<double> view_value(const JsonValue* view, const char* name) {
   return value;
 }
 
-// A display size: a number (any, NaN included) or a text that reads as one.
-std::optional<double> size_value(const JsonValue* prefs, const char* name) {
+// A display size as stored, for the preference normalisers.
+std::optional<PreferenceValue> size_value(const JsonValue* prefs, const char* name) {
   if (!prefs) return std::nullopt;
   const JsonValue* v = prefs->find(name);
   if (!v) return std::nullopt;
-  if (v->is_number()) return v->number();
-  if (v->is_string()) return parse_decimal_text(v->text);
-  return std::nullopt;
+  switch (v->kind) {
+    case JsonValue::Kind::Null: return PreferenceValue{std::monostate{}};
+    case JsonValue::Kind::Bool: return PreferenceValue{v->boolean};
+    case JsonValue::Kind::Number:
+      if (v->is_integer()) {
+        long long i = 0;
+        const auto res = std::from_chars(v->text.data(), v->text.data() + v->text.size(), i);
+        if (res.ec == std::errc() && res.ptr == v->text.data() + v->text.size()) return PreferenceValue{i};
+      }
+      return PreferenceValue{v->number()};
+    case JsonValue::Kind::String: return PreferenceValue{v->text};
+    default: return PreferenceValue{OtherValue{}};
+  }
 }
 
 std::optional<std::string> name_value(const JsonValue* prefs, const char* name) {

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/preferences.h"
 #include "calibration/records.h"
 #include "calibration/station_map.h"
 
@@ -113,10 +114,9 @@ struct ProjectData {
   // A colour name member that is a text; none otherwise (missing, or not a text).
   std::optional<std::string> trace_color_name;
   std::optional<std::string> topo_label_color_name;
-  // A size member read as a number (a number or a number text, NaN and infinities
-  // included); none when missing or unreadable (the window's default applies).
-  std::optional<double> trace_width_px;
-  std::optional<double> topo_label_font_size;
+  // A size member as stored (the normalisers read any value); none when missing.
+  std::optional<PreferenceValue> trace_width_px;
+  std::optional<PreferenceValue> topo_label_font_size;
   ProjectIntegerTexts integer_texts;
 };
 
