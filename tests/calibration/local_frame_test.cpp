@@ -31,11 +31,11 @@ std::string error_of(F f) {
 
 TEST(LocalFrame, EquirectangularAboutTheOrigin) {
   const LocalXY p = latlon_to_local_xy(45.001, 5.001, 45.0, 5.0);
-  EXPECT_NEAR(78.71476681820236, p.x, 1e-9);
-  EXPECT_NEAR(111.3194907929834, p.y, 1e-9);
+  EXPECT_DOUBLE_EQ(78.71476681820236, p.x);
+  EXPECT_DOUBLE_EQ(111.3194907929834, p.y);
   const LatLon back = local_xy_to_latlon(p.x, p.y, 45.0, 5.0);
-  EXPECT_NEAR(45.001, back.lat, 1e-12);
-  EXPECT_NEAR(5.001, back.lon, 1e-12);
+  EXPECT_DOUBLE_EQ(45.001, back.lat);
+  EXPECT_DOUBLE_EQ(5.001, back.lon);
 
   EXPECT_EQ((LocalXY{0.0, 0.0}), latlon_to_local_xy(12.5, -7.25, 12.5, -7.25));
   EXPECT_EQ((LatLon{45.0, 5.0}), local_xy_to_latlon(0.0, 0.0, 45.0, 5.0));
@@ -76,8 +76,8 @@ TEST(LocalFrame, PixelToLocalAndToLatLon) {
   EXPECT_NEAR(40.0, m.x, 1e-12);
   EXPECT_NEAR(-60.0, m.y, 1e-12);
   const LatLon p = pixel_to_latlon(kEntry, kScale, 500, 550);  // 10 m east, 5 m north
-  EXPECT_NEAR(45.00004491576421, p.lat, 1e-13);
-  EXPECT_NEAR(5.0001270409658085, p.lon, 1e-13);
+  EXPECT_DOUBLE_EQ(45.00004491576421, p.lat);
+  EXPECT_DOUBLE_EQ(5.0001270409658085, p.lon);
   const LatLon at_entry = pixel_to_latlon(kEntry, kScale, 400, 600);
   EXPECT_NEAR(45.0, at_entry.lat, 1e-14);
   EXPECT_NEAR(5.0, at_entry.lon, 1e-14);
