@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -103,23 +104,32 @@ TEST(Utm, AgreesWithAnIndependentConverter) {
            {45.0, 5.0}, {60.0, 5.0}, {78.0, 15.0}, {84.0, 0.0}, {-80.0, -179.9}, {0.0, 3.0}})
     probes.push_back({lat, lon, _latlon_to_utm(lat, lon)});
 
-  for (const Probe& p : probes) {
-    char cmd[160];
-    std::snprintf(cmd, sizeof cmd, "echo '%.10f %.10f' | GeoConvert -u -p 4 -z %d%c", p.lat, p.lon, p.ours.zone,
-                  p.ours.hemisphere == "N" ? 'n' : 's');
-    FILE* out = popen(cmd, "r");
+  // One converter run per forced zone; the input is numbers we format ourselves.
+  std::map<std::string, std::vector<const Probe*>> by_zone;
+  for (const Probe& p : probes)
+    by_zone[std::to_string(p.ours.zone) + (p.ours.hemisphere == "N" ? "n" : "s")].push_back(&p);
+  for (const auto& [zone, group] : by_zone) {
+    std::string cmd = "printf '%b' '";
+    for (const Probe* p : group) {
+      char line[64];
+      std::snprintf(line, sizeof line, "%.10f %.10f\\n", p->lat, p->lon);
+      cmd += line;
+    }
+    cmd += "' | GeoConvert -u -p 4 -z " + zone;
+    FILE* out = popen(cmd.c_str(), "r");
     ASSERT_NE(nullptr, out);
-    char line[160] = {};
-    const bool got = std::fgets(line, sizeof line, out) != nullptr;
+    for (const Probe* p : group) {
+      char line[160] = {};
+      ASSERT_NE(nullptr, std::fgets(line, sizeof line, out)) << cmd;
+      std::istringstream fields(line);
+      std::string got_zone;
+      double easting = 0, northing = 0;
+      fields >> got_zone >> easting >> northing;
+      SCOPED_TRACE(testing::Message() << p->lat << ", " << p->lon << " zone " << zone);
+      EXPECT_NEAR(easting, p->ours.easting, 0.001);
+      EXPECT_NEAR(northing, p->ours.northing, 0.001);
+    }
     pclose(out);
-    ASSERT_TRUE(got) << cmd;
-    std::istringstream fields(line);
-    std::string zone;
-    double easting = 0, northing = 0;
-    fields >> zone >> easting >> northing;
-    SCOPED_TRACE(cmd);
-    EXPECT_NEAR(easting, p.ours.easting, 0.001);
-    EXPECT_NEAR(northing, p.ours.northing, 0.001);
   }
 }
 
