@@ -1,6 +1,7 @@
 // GPS deformation check: every verdict text and the limits of both tolerances.
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ std::vector<GeoRefPoint> pts(const std::vector<std::array<double, 4>>& rows) {
 }
 
 // Latitude offset of `metres` north on the check's sphere.
-double north(double metres) { return metres / EARTH_RADIUS_M * 180.0 / M_PI; }
+double north(double metres) { return metres / EARTH_RADIUS_M * 180.0 / std::numbers::pi; }
 
 struct DeformationCase {
   const char* name;

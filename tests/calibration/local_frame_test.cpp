@@ -1,6 +1,7 @@
 // Local east/north frames, image -> WGS84 through the entrance, and the
 // calibration predicates.
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,7 +44,7 @@ TEST(LocalFrame, EquirectangularAboutTheOrigin) {
 }
 
 TEST(LocalFrame, LongitudeDifferenceTakesTheShortWayAcrossTheAntimeridian) {
-  const double step = EARTH_RADIUS_M * 0.2 * M_PI / 180.0;  // 0.2 degree on the equator
+  const double step = EARTH_RADIUS_M * 0.2 * std::numbers::pi / 180.0;  // 0.2 degree on the equator
   // From just east of the antimeridian to just west of it, and back.
   EXPECT_NEAR(-step, latlon_to_local_xy(0.0, 179.9, 0.0, -179.9).x, 1e-6);
   EXPECT_NEAR(step, latlon_to_local_xy(0.0, -179.9, 0.0, 179.9).x, 1e-6);

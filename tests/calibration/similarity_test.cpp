@@ -1,5 +1,6 @@
 // The similarity fit and the chain that gathers georeferenced points for it.
 #include <cmath>
+#include <numbers>
 #include <limits>
 #include <string>
 #include <vector>
@@ -32,11 +33,11 @@ TEST(SimilarityFit, ReferenceCases) {
       {"exact_similarity",
        {{1, 2}, {5, -3}, {-4, 8}, {0, 0}},
        // g = 3 * rot(30 deg) * p + (100, -50)
-       {{100 + 3 * (std::cos(M_PI / 6) * 1 - std::sin(M_PI / 6) * 2), -50 + 3 * (std::sin(M_PI / 6) * 1 + std::cos(M_PI / 6) * 2)},
-        {100 + 3 * (std::cos(M_PI / 6) * 5 + std::sin(M_PI / 6) * 3), -50 + 3 * (std::sin(M_PI / 6) * 5 - std::cos(M_PI / 6) * 3)},
-        {100 + 3 * (-std::cos(M_PI / 6) * 4 - std::sin(M_PI / 6) * 8), -50 + 3 * (-std::sin(M_PI / 6) * 4 + std::cos(M_PI / 6) * 8)},
+       {{100 + 3 * (std::cos(std::numbers::pi / 6) * 1 - std::sin(std::numbers::pi / 6) * 2), -50 + 3 * (std::sin(std::numbers::pi / 6) * 1 + std::cos(std::numbers::pi / 6) * 2)},
+        {100 + 3 * (std::cos(std::numbers::pi / 6) * 5 + std::sin(std::numbers::pi / 6) * 3), -50 + 3 * (std::sin(std::numbers::pi / 6) * 5 - std::cos(std::numbers::pi / 6) * 3)},
+        {100 + 3 * (-std::cos(std::numbers::pi / 6) * 4 - std::sin(std::numbers::pi / 6) * 8), -50 + 3 * (-std::sin(std::numbers::pi / 6) * 4 + std::cos(std::numbers::pi / 6) * 8)},
         {100, -50}},
-       3.0, std::cos(M_PI / 6), -std::sin(M_PI / 6), std::sin(M_PI / 6), std::cos(M_PI / 6), 100, -50},
+       3.0, std::cos(std::numbers::pi / 6), -std::sin(std::numbers::pi / 6), std::sin(std::numbers::pi / 6), std::cos(std::numbers::pi / 6), 100, -50},
   };
   for (const FitCase& c : table) {
     SCOPED_TRACE(c.name);
