@@ -3,6 +3,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,6 +12,12 @@
 #include <opencv2/imgproc.hpp>
 
 #include "extraction/extraction_types.h"
+
+namespace karvel {
+// Readable failure messages for points and pixels.
+inline void PrintTo(const Point& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
+inline void PrintTo(const Pixel& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
+}  // namespace karvel
 
 namespace karvel::testing {
 
