@@ -16,10 +16,6 @@
 #include "platform/modal_dialog.h"
 #include "platform/tcl_bridge.h"
 
-#if __has_include("extraction/extraction_dialog.h")
-#include "extraction/extraction_dialog.h"
-#endif
-
 namespace karvel {
 
 class GeoPointDialog : public ModalDialog {
@@ -97,3 +93,9 @@ class ScaleHorizontalDialog : public ModalDialog {
 };
 
 }  // namespace karvel
+
+// The extraction settings dialog, the last dialog of this module, comes with
+// the extraction library.
+#if __has_include("extraction/extraction_dialog.h")
+#include "extraction/extraction_dialog.h"
+#endif

@@ -53,7 +53,15 @@ void store_input_state(DornelAppV5& app, const InputState& s) {
   put(app.status_var, s.status_var);
 }
 
-bool main_window_alive(DornelAppV5& app) { return app.tk.widget_exists(app.root); }
+bool main_window_alive(DornelAppV5& app) {
+  // Once the main window is gone the toolkit's own commands refuse to run, so a
+  // failing question is an answer too.
+  try {
+    return app.tk.widget_exists(app.root);
+  } catch (const TclError&) {
+    return false;
+  }
+}
 
 void finish_input(DornelAppV5& app, const InputState& state, const InputOutcome& outcome) {
   if (!main_window_alive(app)) return;

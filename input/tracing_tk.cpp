@@ -66,7 +66,7 @@ void DornelAppV5::_refresh_segments_table() {
   const auto children = tk.call_list({segment_table, "children", ""});
   if (!children.empty()) tk.call({segment_table, "delete", children});
   for (const auto& row : rows) {
-    tk.call({segment_table, "insert", "", "end", "-iid", row.id, "-values",
+    tk.call({segment_table, "insert", "", "end", "-id", row.id, "-values",
              std::vector<std::string>{row.dep, row.arr, row.length, row.azimuth}});
   }
   trace_state_var.set(trace_counts_text(manual_segments.size(), station_coords.size()));
