@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <queue>
 #include <tuple>
 #include <unordered_map>
 
@@ -54,63 +55,87 @@ struct SupportTest {
 
 Polyline reversed(const Polyline& line) { return Polyline(line.rbegin(), line.rend()); }
 
+// A possible join of line `lo`'s end to line `hi`'s end. Lines are numbered in
+// the order they enter the working list (a joined line gets the next number),
+// and removing two lines keeps the others in order, so comparing numbers is
+// comparing positions in the list: the tie rule (first line, then second, then
+// orientation) holds across passes.
 struct Join {
   double d2;
-  std::uint32_t i;
-  std::uint32_t j;
-  int orientation;  // 0..3: (reverse_i, reverse_j) = (f,f), (t,f), (f,t), (t,t)
-  bool operator<(const Join& o) const { return std::tie(d2, i, j, orientation) < std::tie(o.d2, o.i, o.j, o.orientation); }
+  std::uint32_t lo;
+  std::uint32_t hi;
+  int orientation;  // 0..3: (reverse lo, reverse hi) = (f,f), (t,f), (f,t), (t,t)
+  bool operator>(const Join& o) const { return std::tie(d2, lo, hi, orientation) > std::tie(o.d2, o.lo, o.hi, o.orientation); }
 };
 
-// The end of line i that orientation o joins, and that of line j.
-Point end_of_i(const Polyline& line, int o) { return (o == 1 || o == 3) ? line.front() : line.back(); }
-Point end_of_j(const Polyline& line, int o) { return (o == 2 || o == 3) ? line.back() : line.front(); }
+// The end of line lo that orientation o joins, and that of line hi.
+Point end_of_lo(const Polyline& line, int o) { return (o == 1 || o == 3) ? line.front() : line.back(); }
+Point end_of_hi(const Polyline& line, int o) { return (o == 2 || o == 3) ? line.back() : line.front(); }
 
-// Every orientation within reach, found through a grid of cells one reach wide
-// (a pair within reach lies in the same or a neighbouring cell).
-std::vector<Join> joins_within_reach(const std::vector<Polyline>& lines, double max_gap2, double cell) {
-  const auto cell_of = [cell](double v) {
-    return static_cast<std::int64_t>(std::clamp(std::floor(v / cell), -1e12, 1e12));
-  };
-  struct End {
-    std::uint32_t line;
-    bool first;
-  };
-  std::unordered_map<std::int64_t, std::unordered_map<std::int64_t, std::vector<End>>> grid;
-  for (std::uint32_t k = 0; k < lines.size(); ++k) {
-    for (bool first : {true, false}) {
-      const Point p = first ? lines[k].front() : lines[k].back();
-      grid[cell_of(p.x)][cell_of(p.y)].push_back({k, first});
-    }
+// Line ends in cells one reach wide: a pair within reach lies in the same or a
+// neighbouring cell.
+class EndGrid {
+ public:
+  EndGrid(double cell) : cell_(cell) {}
+
+  void add(const Polyline& line, std::uint32_t id) {
+    cells_[key(line.front())].push_back({id, true});
+    cells_[key(line.back())].push_back({id, false});
   }
-  std::vector<Join> out;
-  for (std::uint32_t i = 0; i < lines.size(); ++i) {
-    for (bool first_i : {true, false}) {
-      const Point a = first_i ? lines[i].front() : lines[i].back();
-      const std::int64_t cx = cell_of(a.x), cy = cell_of(a.y);
+
+  // Every orientation within reach between line `id` and a live line numbered
+  // below `id` (when `below`) or above it.
+  void joins_of(const std::vector<Polyline>& lines, const std::vector<bool>& alive, std::uint32_t id, bool below,
+                double max_gap2, std::vector<Join>& out) const {
+    for (bool first_id : {true, false}) {
+      const Point a = first_id ? lines[id].front() : lines[id].back();
+      const auto [cx, cy] = cell_of(a);
       for (std::int64_t gx = cx - 1; gx <= cx + 1; ++gx) {
-        const auto col = grid.find(gx);
-        if (col == grid.end()) continue;
         for (std::int64_t gy = cy - 1; gy <= cy + 1; ++gy) {
-          const auto cellit = col->second.find(gy);
-          if (cellit == col->second.end()) continue;
-          for (const End& e : cellit->second) {
-            if (e.line <= i) continue;
+          const auto it = cells_.find(pack(gx, gy));
+          if (it == cells_.end()) continue;
+          for (const End& e : it->second) {
+            if (!alive[e.line] || (below ? e.line >= id : e.line <= id)) continue;
             const Point b = e.first ? lines[e.line].front() : lines[e.line].back();
-            const double dx = a.x - b.x;
-            const double dy = a.y - b.y;
+            // (lo's end, hi's end), measured from lo's end as the scan does.
+            const bool lo_is_id = !below;
+            const Point lo_end = lo_is_id ? a : b;
+            const Point hi_end = lo_is_id ? b : a;
+            const bool lo_first = lo_is_id ? first_id : e.first;
+            const bool hi_first = lo_is_id ? e.first : first_id;
+            const double dx = lo_end.x - hi_end.x;
+            const double dy = lo_end.y - hi_end.y;
             const double d2 = dx * dx + dy * dy;
             if (d2 > max_gap2) continue;
-            // (i's first?, j's first?) -> orientation
-            const int o = first_i ? (e.first ? 1 : 3) : (e.first ? 0 : 2);
-            out.push_back({d2, i, e.line, o});
+            const int o = lo_first ? (hi_first ? 1 : 3) : (hi_first ? 0 : 2);
+            out.push_back({d2, lo_is_id ? id : e.line, lo_is_id ? e.line : id, o});
           }
         }
       }
     }
   }
-  return out;
-}
+
+ private:
+  struct End {
+    std::uint32_t line;
+    bool first;
+  };
+  std::pair<std::int64_t, std::int64_t> cell_of(Point p) const {
+    const auto c = [this](double v) {
+      return static_cast<std::int64_t>(std::clamp(std::floor(v / cell_), -1e12, 1e12));
+    };
+    return {c(p.x), c(p.y)};
+  }
+  static std::uint64_t pack(std::int64_t x, std::int64_t y) {
+    return (static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull) ^ static_cast<std::uint64_t>(y);
+  }
+  std::uint64_t key(Point p) const {
+    const auto [x, y] = cell_of(p);
+    return pack(x, y);
+  }
+  double cell_;
+  std::unordered_map<std::uint64_t, std::vector<End>> cells_;
+};
 
 void require_finite_ends(const std::vector<Polyline>& lines) {
   for (const Polyline& l : lines) {
@@ -122,6 +147,10 @@ void require_finite_ends(const std::vector<Polyline>& lines) {
   }
 }
 
+// Each pass of the exhaustive scan takes the smallest supported join; here the
+// joins wait in one queue for the whole call. A join whose lines are gone is
+// dropped, and so is an unsupported one: the test reads only its two end points
+// and the mask, so it would fail in every later pass too.
 template <typename Supported>
 std::vector<Polyline> merge_lines(const std::vector<Polyline>& polylines, double max_gap_px, int max_passes,
                                   const Supported& supported) {
@@ -132,37 +161,53 @@ std::vector<Polyline> merge_lines(const std::vector<Polyline>& polylines, double
     if (l.size() >= 2) lines.push_back(l);
   }
   require_finite_ends(lines);
-  const double cell = std::max(1.0, std::fabs(max_gap_px));
-  for (int pass = 0; pass < max_passes; ++pass) {
-    std::vector<Join> joins = joins_within_reach(lines, max_gap2, cell);
-    std::sort(joins.begin(), joins.end());
-    std::optional<Join> best;
-    for (const Join& j : joins) {
-      if (supported(end_of_i(lines[j.i], j.orientation), end_of_j(lines[j.j], j.orientation))) {
+  std::vector<bool> alive(lines.size(), true);
+  if (max_passes > 0 && lines.size() >= 2) {
+    EndGrid grid(std::max(1.0, std::fabs(max_gap_px)));
+    for (std::uint32_t id = 0; id < lines.size(); ++id) grid.add(lines[id], id);
+    std::vector<Join> joins;
+    for (std::uint32_t id = 0; id < lines.size(); ++id) grid.joins_of(lines, alive, id, false, max_gap2, joins);
+    std::priority_queue<Join, std::vector<Join>, std::greater<Join>> queue(std::greater<Join>{}, std::move(joins));
+    for (int pass = 0; pass < max_passes; ++pass) {
+      std::optional<Join> best;
+      while (!queue.empty()) {
+        const Join j = queue.top();
+        queue.pop();
+        if (!alive[j.lo] || !alive[j.hi]) continue;
+        if (!supported(end_of_lo(lines[j.lo], j.orientation), end_of_hi(lines[j.hi], j.orientation))) continue;
         best = j;
         break;
       }
+      if (!best) break;
+      const bool rev_lo = best->orientation == 1 || best->orientation == 3;
+      const bool rev_hi = best->orientation == 2 || best->orientation == 3;
+      const Polyline a = rev_lo ? reversed(lines[best->lo]) : lines[best->lo];
+      const Polyline b = rev_hi ? reversed(lines[best->hi]) : lines[best->hi];
+      const Polyline connector = build_connector(a.back(), b.front());
+      Polyline merged;
+      merged.reserve(a.size() + connector.size() + b.size());
+      merged.insert(merged.end(), a.begin(), a.end());
+      merged.insert(merged.end(), connector.begin(), connector.end());
+      merged.insert(merged.end(), b.begin(), b.end());
+      alive[best->lo] = false;
+      alive[best->hi] = false;
+      Polyline().swap(lines[best->lo]);
+      Polyline().swap(lines[best->hi]);
+      const auto id = static_cast<std::uint32_t>(lines.size());
+      lines.push_back(std::move(merged));
+      alive.push_back(true);
+      grid.add(lines[id], id);
+      std::vector<Join> fresh;
+      grid.joins_of(lines, alive, id, true, max_gap2, fresh);
+      for (const Join& j : fresh) queue.push(j);
     }
-    if (!best) break;
-    const bool rev_i = best->orientation == 1 || best->orientation == 3;
-    const bool rev_j = best->orientation == 2 || best->orientation == 3;
-    const Polyline a = rev_i ? reversed(lines[best->i]) : lines[best->i];
-    const Polyline b = rev_j ? reversed(lines[best->j]) : lines[best->j];
-    const Polyline connector = build_connector(a.back(), b.front());
-    Polyline merged;
-    merged.reserve(a.size() + connector.size() + b.size());
-    merged.insert(merged.end(), a.begin(), a.end());
-    merged.insert(merged.end(), connector.begin(), connector.end());
-    merged.insert(merged.end(), b.begin(), b.end());
-    lines.erase(lines.begin() + best->j);  // j > i: erase it first
-    lines.erase(lines.begin() + best->i);
-    lines.push_back(std::move(merged));
   }
   std::vector<Polyline> result;
-  for (const Polyline& l : lines) {
+  for (std::size_t id = 0; id < lines.size(); ++id) {
+    if (!alive[id]) continue;
     Polyline kept;
-    kept.reserve(l.size());
-    for (const Point& p : l) {
+    kept.reserve(lines[id].size());
+    for (const Point& p : lines[id]) {
       if (kept.empty() || p.x != kept.back().x || p.y != kept.back().y) kept.push_back(p);
     }
     if (kept.size() >= 2) result.push_back(std::move(kept));

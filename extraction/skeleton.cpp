@@ -110,14 +110,19 @@ cv::Mat mask_to_skeleton(const cv::Mat& mask) {
   cv::Mat skel = cv::Mat::zeros(work.size(), CV_8U);
   const cv::Mat element = cv::getStructuringElement(cv::MORPH_CROSS, cv::Size(3, 3));
   cv::Mat eroded, opened, temp;
+  int ink_count = cv::countNonZero(work);
   for (;;) {
     cv::erode(work, eroded, element);
     cv::dilate(eroded, opened, element);
     cv::subtract(work, opened, temp);
     cv::bitwise_or(skel, temp, skel);
-    const bool unchanged = cv::norm(work, eroded, cv::NORM_INF) == 0.0;
+    // The cross holds its centre, so an erosion never raises a pixel: with as
+    // much ink as before it changed nothing unless a grey level went down.
+    const int eroded_count = cv::countNonZero(eroded);
+    const bool unchanged = eroded_count == ink_count && cv::norm(work, eroded, cv::NORM_INF) == 0.0;
     cv::swap(work, eroded);  // never `work = eroded`: that would share pixels
-    if (unchanged || cv::countNonZero(work) == 0) break;
+    ink_count = eroded_count;
+    if (unchanged || ink_count == 0) break;
   }
   cv::Mat ones = result(box);
   cv::compare(skel, 0, ones, cv::CMP_NE);

@@ -111,6 +111,9 @@ TEST(MaskToSkeleton, SameAsTheLiteralLoopOnRandomMasks) {
   for (int round = 0; round < 40; ++round) {
     const cv::Mat m = testing::random_stroke_mask(rng, 20 + round % 30, 25 + (round * 7) % 40, 1 + round % 8);
     ASSERT_TRUE(same_pixels(mask_to_skeleton(m), reference::mask_to_skeleton(m))) << "round " << round;
+    // Grey levels 0..3 are eroded and dilated as such.
+    const cv::Mat grey = m * 2 + testing::random_stroke_mask(rng, m.rows, m.cols, 3);
+    ASSERT_TRUE(same_pixels(mask_to_skeleton(grey), reference::mask_to_skeleton(grey))) << "grey round " << round;
   }
 }
 
