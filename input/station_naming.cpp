@@ -53,7 +53,7 @@ std::optional<ParsedStationName> _parse_station_name(std::string_view name) {
     if (!(digits.empty() && *d == 0)) digits.push_back(static_cast<char>('0' + *d));
   }
   if (!in_digits) return std::nullopt;
-  if (digits.empty()) digits = "0";
+  if (digits.empty()) digits.push_back('0');
   return ParsedStationName{std::move(prefix), std::move(digits)};
 }
 
@@ -66,19 +66,22 @@ std::string decimal_successor(const std::string& number) {
     }
     *it = '0';
   }
-  out.insert(out.begin(), '1');
-  return out;
+  std::string longer(1, '1');
+  longer += out;
+  return longer;
 }
 
 std::string _branch_code_from_index(std::uint64_t index) {
   std::string code;
   std::uint64_t value = index;
   while (true) {
-    code.insert(code.begin(), static_cast<char>('A' + value % 26));
+    code.push_back(static_cast<char>('A' + value % 26));
     value /= 26;
     if (value == 0) break;
     value -= 1;
   }
+  // Built from the last letter.
+  std::reverse(code.begin(), code.end());
   return code;
 }
 
