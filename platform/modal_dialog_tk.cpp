@@ -95,16 +95,35 @@ bool ModalDialog::run() {
   tk_.call({"wm", "geometry", window_, "+" + std::to_string(x) + "+" + std::to_string(y)});
   tk_.call({"wm", "deiconify", window_});
 
-  tk_.call({"focus", focus_widget_});
   tk_.call({"tkwait", "visibility", window_});
+  tk_.call({"focus", focus_widget_});
   // Another application may hold the grab; the dialog still works without it.
   try {
     tk_.call({"grab", "set", window_});
   } catch (const TclError&) {
   }
 
-  if (const auto& hook = tk_.modal_dialog_hook(); hook && is_open()) hook(*this);
+  // The hook runs from the dialog's own wait, once the events that give the
+  // focus are processed. A hook that fails cancels the dialog, so a broken test
+  // cannot leave it waiting forever; the failure goes to the background report.
+  std::string hook_timer;
+  if (const auto& hook = tk_.modal_dialog_hook()) {
+    const std::string hook_command = tk_.create_command(ns_, "test_hook", [this, hook](const CommandArgs&) {
+      try {
+        // Let the window manager's round trips (focus, transient wrapper) land
+        // before the test looks at the dialog.
+        tk_.call({"update"});
+        if (!is_open()) return;
+        hook(*this);
+      } catch (...) {
+        if (is_open()) cancel();
+        throw;
+      }
+    });
+    hook_timer = tk_.call({"after", "idle", hook_command});
+  }
   if (is_open()) tk_.call({"tkwait", "window", window_});
+  if (!hook_timer.empty()) tk_.call({"after", "cancel", hook_timer});
 
   // Outside of any of our own commands now: safe to delete them.
   tk_.delete_namespace(ns_);
