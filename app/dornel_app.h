@@ -149,6 +149,23 @@ class DornelAppV5 {
   void _redraw();
   void _update_info_labels();
   void _update_export_controls();
+  // The part of the drawing the photo holds now: a repaint that would compute
+  // the same pixels only places them again (panning a drawing that fits the
+  // canvas, every click at a fixed view). `source` shares the drawing's pixels,
+  // so a replaced drawing can never be mistaken for the one shown.
+  struct ShownDrawing {
+    cv::Mat source;
+    double zoom = 0.0;
+    std::int64_t display_x = 0;
+    std::int64_t display_y = 0;
+    int width = 0;
+    int height = 0;
+  };
+  std::optional<ShownDrawing> _shown_drawing;
+  // The canvas repaints itself when it changes size; bound once, by the first
+  // summary refresh, which the constructor makes right after the event bindings.
+  bool _display_events_bound = false;
+  void _bind_display_events();
 
   // ---- input (input/*_tk.cpp)
   // pointer handling

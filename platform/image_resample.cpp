@@ -155,24 +155,34 @@ std::optional<DisplayedSize> displayed_size(int width, int height, double zoom) 
   return size;
 }
 
-std::optional<ViewportTile> resample_viewport(const cv::Mat& drawing, double zoom, double offset_x,
-                                              double offset_y, int canvas_width, int canvas_height) {
-  if (drawing.empty() || drawing.type() != CV_8UC3) return std::nullopt;
+std::optional<ViewportRect> visible_rect(int width, int height, double zoom, double offset_x, double offset_y,
+                                         int canvas_width, int canvas_height) {
   if (canvas_width < 1 || canvas_height < 1) return std::nullopt;
   if (!std::isfinite(offset_x) || !std::isfinite(offset_y)) return std::nullopt;
-  const auto size = displayed_size(drawing.cols, drawing.rows, zoom);
+  const auto size = displayed_size(width, height, zoom);
   if (!size) return std::nullopt;
   const Span sx = visible_span(size->width, offset_x, canvas_width);
   const Span sy = visible_span(size->height, offset_y, canvas_height);
   if (sx.end <= sx.begin || sy.end <= sy.begin) return std::nullopt;
+  ViewportRect r;
+  r.display_x = sx.begin;
+  r.display_y = sy.begin;
+  r.width = static_cast<int>(sx.end - sx.begin);
+  r.height = static_cast<int>(sy.end - sy.begin);
+  r.canvas_x = sx.origin + sx.begin;
+  r.canvas_y = sy.origin + sy.begin;
+  return r;
+}
 
-  const AxisWeights wx = axis_weights(drawing.cols, size->width, sx.begin, sx.end);
-  const AxisWeights wy = axis_weights(drawing.rows, size->height, sy.begin, sy.end);
-  const int out_w = static_cast<int>(sx.end - sx.begin);
-  const int out_h = static_cast<int>(sy.end - sy.begin);
+cv::Mat resample_rect(const cv::Mat& drawing, double zoom, const ViewportRect& rect) {
+  const auto size = displayed_size(drawing.cols, drawing.rows, zoom);
+  CV_Assert(size && drawing.type() == CV_8UC3 && rect.width > 0 && rect.height > 0);
+  const AxisWeights wx = axis_weights(drawing.cols, size->width, rect.display_x, rect.display_x + rect.width);
+  const AxisWeights wy = axis_weights(drawing.rows, size->height, rect.display_y, rect.display_y + rect.height);
+  const int out_w = rect.width;
+  const int out_h = rect.height;
   cv::Mat out(out_h, out_w, CV_8UC3);
   const std::size_t out_bytes = static_cast<std::size_t>(out_w) * 3;
-
   if (zoom >= 1.0) {
     // Horizontal first, on the few source rows the visible rows read.
     const int row0 = static_cast<int>(wy.source_begin());
@@ -210,12 +220,20 @@ std::optional<ViewportTile> resample_viewport(const cv::Mat& drawing, double zoo
     });
   }
 
+  return out;
+}
+
+std::optional<ViewportTile> resample_viewport(const cv::Mat& drawing, double zoom, double offset_x,
+                                              double offset_y, int canvas_width, int canvas_height) {
+  if (drawing.empty() || drawing.type() != CV_8UC3) return std::nullopt;
+  const auto rect = visible_rect(drawing.cols, drawing.rows, zoom, offset_x, offset_y, canvas_width, canvas_height);
+  if (!rect) return std::nullopt;
   ViewportTile tile;
-  tile.pixels = out;
-  tile.display_x = sx.begin;
-  tile.display_y = sy.begin;
-  tile.canvas_x = sx.origin + sx.begin;
-  tile.canvas_y = sy.origin + sy.begin;
+  tile.pixels = resample_rect(drawing, zoom, *rect);
+  tile.display_x = rect->display_x;
+  tile.display_y = rect->display_y;
+  tile.canvas_x = rect->canvas_x;
+  tile.canvas_y = rect->canvas_y;
   return tile;
 }
 

@@ -40,6 +40,27 @@ struct DisplayedSize {
 // would reach 2^52 pixels (no canvas position could address it).
 std::optional<DisplayedSize> displayed_size(int width, int height, double zoom);
 
+// Where the displayed drawing meets the canvas window, in both frames.
+struct ViewportRect {
+  std::int64_t display_x = 0;  // first visible displayed pixel
+  std::int64_t display_y = 0;
+  int width = 0;               // visible pixels, at most the canvas size
+  int height = 0;
+  std::int64_t canvas_x = 0;   // canvas position of (display_x, display_y)
+  std::int64_t canvas_y = 0;
+  friend bool operator==(const ViewportRect&, const ViewportRect&) = default;
+};
+
+// The visible part of a drawing width x height under the view, within the canvas
+// window [0, canvas_width) x [0, canvas_height). None when nothing is visible,
+// for the same reasons as resample_viewport. Cheap: no pixel is touched.
+std::optional<ViewportRect> visible_rect(int width, int height, double zoom, double offset_x, double offset_y,
+                                         int canvas_width, int canvas_height);
+
+// The pixels of `rect` (from visible_rect for this drawing and zoom) of the
+// displayed drawing. `drawing` is CV_8UC3; zoom finite and above zero.
+cv::Mat resample_rect(const cv::Mat& drawing, double zoom, const ViewportRect& rect);
+
 // The part of the displayed drawing that meets the canvas window.
 struct ViewportTile {
   cv::Mat pixels;              // CV_8UC3 BGR, the visible displayed pixels

@@ -1,0 +1,289 @@
+// The drawing on screen in the real window: loading, the repaint's canvas items,
+// the photo's pixels, the summary texts and the export buttons.
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "tests/support/gui_fixture.h"
+
+namespace karvel {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DisplayWindow : public testing::GuiFixture {
+ protected:
+  void SetUp() override {
+    GuiFixture::SetUp();
+    dir_ = fs::temp_directory_path() / ("karvel_display_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    GuiFixture::TearDown();
+    fs::remove_all(dir_);
+  }
+
+  // Writes `img` as a PNG in the test folder and returns its path.
+  std::string write_png(const std::string& name, const cv::Mat& img) {
+    const std::string path = (dir_ / name).string();
+    EXPECT_TRUE(cv::imwrite(path, img));
+    return path;
+  }
+  std::string write_text(const std::string& name, const std::string& text) {
+    const std::string path = (dir_ / name).string();
+    std::ofstream(path) << text;
+    return path;
+  }
+
+  // Canvas items as (type, coords) in stacking order.
+  struct Item {
+    std::string id, type;
+    std::vector<double> coords;
+  };
+  std::vector<Item> items() {
+    std::vector<Item> out;
+    for (const auto& id : tk().call_list({app().canvas, "find", "all"})) {
+      Item it{id, tk().call({app().canvas, "type", id}), {}};
+      for (const auto& c : tk().call_list({app().canvas, "coords", id})) it.coords.push_back(std::stod(c));
+      out.push_back(it);
+    }
+    return out;
+  }
+  std::string item_option(const std::string& id, const std::string& option) {
+    return tk().call({app().canvas, "itemcget", id, option});
+  }
+  std::string button_state(const std::optional<std::string>& button) {
+    return tk().call({*button, "cget", "-state"});
+  }
+
+  fs::path dir_;
+};
+
+cv::Mat gradient(int w, int h) {
+  cv::Mat img(h, w, CV_8UC3);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) img.at<cv::Vec3b>(y, x) = cv::Vec3b(uchar(x % 256), uchar(y % 256), uchar((x + y) % 256));
+  return img;
+}
+
+TEST_F(DisplayWindow, FreshWindowSummaryAndDisabledExports) {
+  EXPECT_EQ(app().entry_var.get(), "Entrée : non définie");
+  EXPECT_EQ(app().scale_var.get(), "Échelle image : non définie");
+  EXPECT_EQ(app().calibration_var.get(),
+            "Points de recalage GPS : aucun | recalage export KML indisponible.\n"
+            "Contrôle déformation GPS : non évalué (au moins 3 points de recalage GPS requis)");
+  EXPECT_EQ(app().reference_summary_var.get(), "Points de recalage : 0 point(s)");
+  EXPECT_EQ(app().network_summary_var.get(), "Réseau : 0 visée(s) | longueur cumulée : non calculée");
+  EXPECT_EQ(button_state(app().export_kml_button), "disabled");
+  EXPECT_EQ(button_state(app().export_trox_button), "disabled");
+}
+
+TEST_F(DisplayWindow, EntranceAloneEnablesBothExports) {
+  app().entry_point = EntryPoint{100.25, 50.0, 45.5, 5.25};
+  app().reference_points = {{"Doline", 1, 2, 45.0, 5.0}};
+  app()._update_info_labels();
+  EXPECT_EQ(app().entry_var.get(), "Entrée : station 0 | px=(100.2,50.0) | lat=45.500000 lon=5.250000");
+  EXPECT_EQ(app().reference_summary_var.get(), "Points de recalage : 1 point(s)");
+  EXPECT_EQ(button_state(app().export_kml_button), "normal");
+  EXPECT_EQ(button_state(app().export_trox_button), "normal");
+  app().entry_point.reset();
+  app()._update_info_labels();
+  EXPECT_EQ(button_state(app().export_kml_button), "disabled");
+}
+
+TEST_F(DisplayWindow, OpenImageOffersTheImageTypesAndLoads) {
+  const std::string path = write_png("plan.png", gradient(30, 20));
+  stubs().queue("tk_getOpenFile", path);
+  app().open_image();
+  const auto dialogs = stubs().calls_of("tk_getOpenFile");
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].title(), "Choisir une image");
+  EXPECT_EQ(dialogs[0].option("-filetypes"),
+            "{Images {*.png *.jpg *.jpeg *.tif *.tiff *.bmp}} {{Tous les fichiers} *.*}");
+  ASSERT_TRUE(app().original_image.has_value());
+  EXPECT_EQ(app().original_image->size(), cv::Size(30, 20));
+  EXPECT_EQ(*app().image_path, path);
+  EXPECT_EQ(app().status_var.get(), "Image chargée : plan.png");
+
+  // Cancelled: nothing changes.
+  app().zoom = 3.0;
+  app().open_image();
+  EXPECT_EQ(app().zoom, 3.0);
+  EXPECT_EQ(*app().image_path, path);
+}
+
+TEST_F(DisplayWindow, SecondDrawingResetsTheViewAndKeepsTheSurvey) {
+  app()._load_image_path(write_png("a.png", gradient(50, 40)));
+  app().zoom = 2.5;
+  app().offset_x = -70;
+  app().offset_y = 13;
+  app().entry_point = EntryPoint{5, 6, 45, 5};
+  app().station_coords.set("0", {5, 6});
+  app().station_coords.set("1", {25, 16});
+  app().manual_segments = {{"0", "1"}};
+  app()._load_image_path(write_png("b.png", gradient(80, 60)));
+  EXPECT_EQ(app().zoom, 1.0);
+  EXPECT_EQ(app().offset_x, 20.0);
+  EXPECT_EQ(app().offset_y, 20.0);
+  EXPECT_EQ(app().original_image->size(), cv::Size(80, 60));
+  EXPECT_EQ(app().station_coords.size(), 2u);
+  EXPECT_EQ(app().manual_segments.size(), 1u);
+  // The shot is drawn from station 0 at the same pixel position over the new drawing.
+  bool found = false;
+  for (const auto& it : items()) {
+    if (it.type == "line" && it.coords == std::vector<double>{25, 26, 45, 36}) found = true;
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST_F(DisplayWindow, TextFileNamedPngGivesTheErrorBoxAndKeepsThePreviousDrawing) {
+  const std::string good = write_png("bon.png", gradient(40, 30));
+  app()._load_image_path(good);
+  app().zoom = 2.0;
+  app().offset_x = 5.0;
+  app()._redraw();
+  const auto before = items();
+  const std::string status = app().status_var.get();
+
+  app()._load_image_path(write_text("faux.png", "Ceci n'est pas une image.\n"));
+  const auto boxes = message_boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title(), "Erreur");
+  EXPECT_EQ(boxes[0].icon(), "error");
+  EXPECT_EQ(boxes[0].message().rfind("Impossible de charger l'image.\n\n", 0), 0u) << boxes[0].message();
+  EXPECT_GT(boxes[0].message().size(), std::string("Impossible de charger l'image.\n\n").size());
+  EXPECT_EQ(*app().image_path, good);
+  EXPECT_EQ(app().original_image->size(), cv::Size(40, 30));
+  EXPECT_EQ(app().zoom, 2.0);
+  EXPECT_EQ(app().offset_x, 5.0);
+  EXPECT_EQ(app().status_var.get(), status);
+  EXPECT_EQ(items().size(), before.size());
+
+  // A missing file: the same box, with the reason.
+  app()._load_image_path((dir_ / "absent.png").string());
+  ASSERT_EQ(message_boxes().size(), 2u);
+  EXPECT_NE(message_boxes()[1].message().find("absent.png"), std::string::npos);
+}
+
+TEST_F(DisplayWindow, PhotoPixelsAreTheSourcePixelsInTheirChannelOrder) {
+  cv::Mat img(10, 12, CV_8UC3, cv::Scalar(255, 255, 255));
+  img.at<cv::Vec3b>(0, 0) = cv::Vec3b(10, 20, 200);  // B, G, R: a red
+  img.at<cv::Vec3b>(3, 7) = cv::Vec3b(250, 5, 60);   // a blue
+  app()._load_image_path(write_png("couleurs.png", img));
+  ASSERT_TRUE(app().tk_image.has_value());
+  const auto rgb = [&](int x, int y) { return tk().call({*app().tk_image, "get", x, y}); };
+  EXPECT_EQ(rgb(0, 0), "200 20 10");
+  EXPECT_EQ(rgb(7, 3), "60 5 250");
+  EXPECT_EQ(tk().call_int({"image", "width", *app().tk_image}), 12);
+  const auto all = items();
+  ASSERT_FALSE(all.empty());
+  EXPECT_EQ(all[0].type, "image");
+  EXPECT_EQ(all[0].coords, (std::vector<double>{20, 20}));
+  EXPECT_EQ(item_option(all[0].id, "-anchor"), "nw");
+}
+
+TEST_F(DisplayWindow, ZoomEightOnAWideDrawingComputesOnlyTheCanvas) {
+  app()._load_image_path(write_png("large.png", gradient(5000, 300)));
+  app().zoom = 8.0;
+  app().offset_x = -20000;
+  app().offset_y = -100;
+  ASSERT_NO_THROW(app()._redraw());
+  pump();
+  const long long cw = tk().call_int({"winfo", "width", app().canvas});
+  const long long ch = tk().call_int({"winfo", "height", app().canvas});
+  EXPECT_EQ(tk().call_int({"image", "width", *app().tk_image}), cw);
+  EXPECT_EQ(tk().call_int({"image", "height", *app().tk_image}), ch);
+  // The far right edge, too.
+  app().offset_x = -(5000 * 8.0) + 100;
+  ASSERT_NO_THROW(app()._redraw());
+  EXPECT_EQ(tk().call_int({"image", "width", *app().tk_image}), 100);
+}
+
+TEST_F(DisplayWindow, CanvasResizeRepaints) {
+  app()._load_image_path(write_png("grand.png", gradient(3000, 2000)));
+  pump();
+  const long long before = tk().call_int({"image", "width", *app().tk_image});
+  tk().call({"wm", "geometry", app().root, "900x700"});
+  pump();
+  pump();
+  const long long cw = tk().call_int({"winfo", "width", app().canvas});
+  const long long after = tk().call_int({"image", "width", *app().tk_image});
+  EXPECT_EQ(after, cw - 20);
+  EXPECT_NE(after, before);
+}
+
+TEST_F(DisplayWindow, InvalidZoomDrawsNoImageAndRaisesNothing) {
+  app()._load_image_path(write_png("z.png", gradient(20, 20)));
+  app().station_coords.set("0", {5, 5});
+  for (double z : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    app().zoom = z;
+    ASSERT_NO_THROW(app()._redraw()) << z;
+    for (const auto& it : items()) EXPECT_NE(it.type, "image") << z;
+  }
+  // At zoom 0 no canvas point reaches the drawing, so clicks do nothing.
+  app().zoom = 0.0;
+  const Point p = app().canvas_to_image(25, 25);
+  EXPECT_FALSE(app()._inside_image(p.x, p.y));
+}
+
+TEST_F(DisplayWindow, NoDrawingMeansAnEmptyCanvasWhateverTheSurvey) {
+  app().entry_point = EntryPoint{5, 6, 45, 5};
+  app().station_coords.set("0", {5, 6});
+  app().manual_segments = {{"0", "0"}};
+  app()._redraw();
+  EXPECT_TRUE(items().empty());
+  EXPECT_FALSE(app()._inside_image(0, 0));
+}
+
+TEST_F(DisplayWindow, MarksHaveTheirCanvasSizesAtEveryZoom) {
+  app()._load_image_path(write_png("m.png", gradient(100, 100)));
+  app().zoom = 2.0;
+  app().offset_x = 0;
+  app().offset_y = 0;
+  app().reference_points = {{"Doline", 10, 20, 45, 5}};
+  app()._redraw();
+  const auto all = items();
+  // image, GPS cross (2 lines), label.
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_EQ(all[1].coords, (std::vector<double>{13, 40, 27, 40}));  // 7 px each side of (20, 40)
+  EXPECT_EQ(all[2].coords, (std::vector<double>{20, 33, 20, 47}));
+  EXPECT_EQ(std::stod(item_option(all[1].id, "-width")), 2.0);
+  EXPECT_EQ(item_option(all[1].id, "-fill"), "#FF9727");
+  EXPECT_EQ(all[3].type, "text");
+  EXPECT_EQ(all[3].coords, (std::vector<double>{30, 30}));
+  EXPECT_EQ(item_option(all[3].id, "-anchor"), "sw");
+  EXPECT_EQ(item_option(all[3].id, "-text"), "R1:Doline");
+  EXPECT_EQ(item_option(all[3].id, "-font"), "{Segoe UI} 9 bold");
+}
+
+TEST_F(DisplayWindow, PathPrimitiveNeedsTwoPoints) {
+  app()._draw_path({}, "#318CE7", 2);
+  app()._draw_path({{1, 1}}, "#318CE7", 2);
+  EXPECT_TRUE(items().empty());
+  app()._draw_path({{1, 1}, {2, 2}, {3, 5}}, "#318CE7", 4);
+  const auto all = items();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].coords, (std::vector<double>{21, 21, 22, 22, 23, 25}));
+  EXPECT_EQ(std::stod(item_option(all[0].id, "-width")), 4.0);
+}
+
+TEST_F(DisplayWindow, StationNamesStayTextOnTheCanvas) {
+  app()._load_image_path(write_png("n.png", gradient(50, 50)));
+  app().station_coords.set("[set ::pwned 1]", {10, 10});
+  app()._redraw();
+  bool shown = false;
+  for (const auto& it : items()) {
+    if (it.type == "text" && item_option(it.id, "-text") == "[set ::pwned 1]") shown = true;
+  }
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(tk().var_exists("::pwned"));
+}
+
+}  // namespace
+}  // namespace karvel
