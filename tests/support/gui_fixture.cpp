@@ -79,7 +79,8 @@ std::optional<int> GuiFixture::menu_index(const std::string& menu, const std::st
   if (last == "none") return std::nullopt;
   const int count = std::stoi(last) + 1;
   for (int i = 0; i < count; ++i) {
-    if (tk_->call({menu, "type", i}) == "separator") continue;
+    const std::string type = tk_->call({menu, "type", i});
+    if (type == "separator" || type == "tearoff") continue;
     if (tk_->call({menu, "entrycget", i, "-label"}) == label) return i;
   }
   return std::nullopt;
@@ -97,7 +98,9 @@ std::vector<std::string> GuiFixture::menu_labels(const std::string& menu) {
   if (last == "none") return out;
   const int count = std::stoi(last) + 1;
   for (int i = 0; i < count; ++i) {
-    if (tk_->call({menu, "type", i}) == "separator") {
+    const std::string type = tk_->call({menu, "type", i});
+    if (type == "tearoff") continue;
+    if (type == "separator") {
       out.emplace_back();
     } else {
       out.push_back(tk_->call({menu, "entrycget", i, "-label"}));

@@ -78,7 +78,8 @@ class GuiFixture : public ::testing::Test {
   std::optional<int> menu_index(const std::string& menu, const std::string& label);
   // Invokes that entry, as a click on it would; fails the test when absent.
   void invoke_menu(const std::string& menu, const std::string& label);
-  // The labels of a menu's entries, in order ("" for separators).
+  // The labels of a menu's entries, in order ("" for separators; a tear-off
+  // entry is skipped).
   std::vector<std::string> menu_labels(const std::string& menu);
 
   // Answers the next modal dialogs through the interpreter's test hook.

@@ -1,0 +1,110 @@
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "app/startup.h"
+#include "platform/desktop_open.h"
+#include "tests/support/gui_fixture.h"
+
+namespace karvel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A stand-in desktop opener first on PATH, which writes its arguments one a
+// line; and control over an "aide.html" beside the test program.
+class HelpTest : public testing::GuiFixture {
+ protected:
+  void SetUp() override {
+    GuiFixture::SetUp();
+    std::string pattern = (fs::temp_directory_path() / "karvel_help.XXXXXX").string();
+    dir_ = ::mkdtemp(pattern.data());
+    log_ = dir_ / "args.txt";
+    const fs::path script = dir_ / "xdg-open";
+    std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << log_.string()
+                          << ".part'\nmv '" << log_.string() << ".part' '" << log_.string() << "'\n";
+    fs::permissions(script, fs::perms::owner_all);
+    old_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (dir_.string() + ":" + old_path_).c_str(), 1);
+    help_ = resource_path("aide.html");
+    std::error_code ec;
+    fs::remove_all(help_, ec);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(help_, ec);
+    ::setenv("PATH", old_path_.c_str(), 1);
+    fs::remove_all(dir_, ec);
+    GuiFixture::TearDown();
+  }
+  std::optional<std::string> opener_arguments() {
+    for (int i = 0; i < 200 && !fs::exists(log_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    if (!fs::exists(log_)) return std::nullopt;
+    std::ifstream in(log_);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+  }
+  fs::path dir_;
+  fs::path log_;
+  fs::path help_;
+  std::string old_path_;
+};
+
+TEST_F(HelpTest, AMissingHelpFileIsReportedWithItsFullPathAndOpensNothing) {
+  invoke_menu(app().help_menu, "Ouvrir l\u2019aide complète");
+  ASSERT_EQ(message_boxes().size(), 1u);
+  const auto box = message_boxes()[0];
+  EXPECT_EQ(box.title(), "Aide indisponible");
+  EXPECT_EQ(box.icon(), "error");
+  EXPECT_EQ(box.message(), "Le fichier d'aide est introuvable :\n" + help_.string() +
+                               "\n\nPlacez aide.html dans le même dossier que " +
+                               program_file().filename().string() + ".");
+  EXPECT_EQ(app().status_var.get(), "Chargez une image pour démarrer.");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(fs::exists(log_));
+}
+
+TEST_F(HelpTest, APresentHelpFileIsHandedToTheOpenerAsOneFileUri) {
+  { std::ofstream(help_) << "<!doctype html><title>Aide</title>"; }
+  invoke_menu(app().help_menu, "Ouvrir l\u2019aide complète");
+  EXPECT_TRUE(message_boxes().empty());
+  EXPECT_EQ(app().status_var.get(), "Aide ouverte : aide.html");
+  EXPECT_EQ(opener_arguments(), file_uri(help_) + "\n");
+}
+
+TEST_F(HelpTest, AFolderNamedAideHtmlCountsAsPresent) {
+  fs::create_directory(help_);
+  invoke_menu(app().help_menu, "Ouvrir l\u2019aide complète");
+  EXPECT_TRUE(message_boxes().empty());
+  EXPECT_EQ(opener_arguments(), file_uri(help_) + "\n");
+}
+
+TEST_F(HelpTest, WithoutAnOpenerTheUserIsToldWhereThePageLies) {
+  { std::ofstream(help_) << "<!doctype html><title>Aide</title>"; }
+  ::setenv("PATH", "/nonexistent-karvel-folder", 1);
+  invoke_menu(app().help_menu, "Ouvrir l\u2019aide complète");
+  ASSERT_EQ(message_boxes().size(), 1u);
+  EXPECT_EQ(message_boxes()[0].title(), "Aide");
+  EXPECT_EQ(message_boxes()[0].icon(), "info");
+  EXPECT_EQ(message_boxes()[0].message(), "Ouvrez ce fichier dans votre navigateur :\n" + help_.string());
+  EXPECT_EQ(app().status_var.get(), "Chargez une image pour démarrer.");
+}
+
+TEST_F(HelpTest, TheContactItemOpensAMailtoUriAndWritesNoStatus) {
+  invoke_menu(app().contact_menu, "Écrire à " + std::string(AUTHOR_EMAIL));
+  EXPECT_EQ(opener_arguments(), "mailto:" + std::string(AUTHOR_EMAIL) + "\n");
+  EXPECT_TRUE(message_boxes().empty());
+  EXPECT_EQ(app().status_var.get(), "Chargez une image pour démarrer.");
+}
+
+}  // namespace
+}  // namespace karvel
