@@ -1,3 +1,6 @@
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -189,6 +192,32 @@ TEST_F(WindowTest, CanvasEventsReachTheirHandlersAndEscapeIsBoundOnTheRoot) {
 TEST_F(WindowTest, QuitDestroysTheRootWindow) {
   invoke_menu(app().project_menu, "Quitter");
   EXPECT_TRUE(tk().call_list({"info", "commands", "."}).empty());
+}
+
+}  // namespace
+}  // namespace karvel
+
+namespace karvel {
+namespace {
+
+using IconTest = testing::TkFixture;
+
+TEST_F(IconTest, AnIcoFileThatTkRefusesGivesTheDrawnIconSilently) {
+  namespace fs = std::filesystem;
+  const fs::path icon = fs::canonical("/proc/self/exe").parent_path() / std::string(APP_ICON_FILENAME);
+  { std::ofstream(icon) << "not really an icon"; }
+  std::optional<std::string> drawn;
+  try {
+    DornelAppV5 app(tk());
+    drawn = app._window_icon_image;
+  } catch (...) {
+    fs::remove(icon);
+    throw;
+  }
+  fs::remove(icon);
+  ASSERT_TRUE(drawn.has_value());
+  EXPECT_EQ(tk().call_list({*drawn, "get", 8, 8}), (std::vector<std::string>{"255", "255", "255"}));
+  EXPECT_TRUE(calls().empty()) << "no message about the icon";
 }
 
 }  // namespace
