@@ -65,7 +65,8 @@ void DornelAppV5::_draw_cross(double x, double y, const std::string& color, int 
   if (!finite(c)) return;
   const CrossLines lines = cross_lines(c, size);
   for (const double* l : {lines.horizontal, lines.vertical}) {
-    tk.call({canvas, "create", "line", l[0], l[1], l[2], l[3], "-fill", color, "-width", width});
+    tk.call({_display_word(canvas), _display_word("create"), _display_word("line"), l[0], l[1], l[2], l[3],
+             _display_word("-fill"), _display_word(color), _display_word("-width"), width});
   }
 }
 
@@ -74,8 +75,14 @@ void DornelAppV5::_draw_label(double x, double y, const std::string& text, const
   if (!finite(c)) return;
   const Point at = label_anchor(c);
   const FontSpec font = _get_topo_label_font();
-  tk.call({canvas, "create", "text", at.x, at.y, "-text", text, "-anchor", "sw", "-fill", color, "-font",
-           TclArg::list({font.family, font.size, font.weight})});
+  const std::string font_key = "font\x1f" + font.family + "\x1f" + std::to_string(font.size) + "\x1f" + font.weight;
+  auto known = _display_words.find(font_key);
+  if (known == _display_words.end()) {
+    known = _display_words.emplace(font_key, TclArg::list({font.family, font.size, font.weight})).first;
+  }
+  tk.call({_display_word(canvas), _display_word("create"), _display_word("text"), at.x, at.y,
+           _display_word("-text"), text, _display_word("-anchor"), _display_word("sw"), _display_word("-fill"),
+           _display_word(color), _display_word("-font"), known->second});
 }
 
 void DornelAppV5::_draw_path(const std::vector<Point>& path, const std::string& color, int width) {
@@ -88,7 +95,8 @@ void DornelAppV5::_draw_path(const std::vector<Point>& path, const std::string& 
   const std::vector<double> coords = path_coords(on_canvas);
   if (coords.empty()) return;
   std::vector<TclArg> flat(coords.begin(), coords.end());
-  tk.call({canvas, "create", "line", TclArg::list(flat), "-fill", color, "-width", width});
+  tk.call({_display_word(canvas), _display_word("create"), _display_word("line"), TclArg::list(flat),
+           _display_word("-fill"), _display_word(color), _display_word("-width"), width});
 }
 
 void DornelAppV5::_redraw() {
@@ -138,6 +146,12 @@ void DornelAppV5::_redraw() {
         break;
     }
   }
+}
+
+const TclArg& DornelAppV5::_display_word(std::string_view text) {
+  auto it = _display_words.find(text);
+  if (it == _display_words.end()) it = _display_words.emplace(std::string(text), TclArg(text)).first;
+  return it->second;
 }
 
 void DornelAppV5::_bind_display_events() {

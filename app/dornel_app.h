@@ -166,6 +166,12 @@ class DornelAppV5 {
   // summary refresh, which the constructor makes right after the event bindings.
   bool _display_events_bound = false;
   void _bind_display_events();
+  // Tcl objects for the few words the primitives repeat thousands of times per
+  // repaint (the canvas path, options, colours, the label font): Tcl keeps the
+  // command, colour and font it resolved inside the object, so reusing it saves
+  // the lookup on every item. Bounded: only fixed words and colours go in.
+  std::map<std::string, TclArg, std::less<>> _display_words;
+  const TclArg& _display_word(std::string_view text);
 
   // ---- input (input/*_tk.cpp)
   // pointer handling
