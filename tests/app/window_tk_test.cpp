@@ -189,6 +189,22 @@ TEST_F(WindowTest, CanvasEventsReachTheirHandlersAndEscapeIsBoundOnTheRoot) {
   EXPECT_EQ(tk().call_list({"bindtags", entry}).at(2), ".");
 }
 
+TEST_F(WindowTest, EscapeInTheDepartureFieldCancelsTheMode) {
+  const std::string entry = app().side + ".trace.depart";
+  app().mode = "trace_continue";
+  app().current_depart_name = "0";
+  app().arrive_var.set("1");
+  // Without a window manager nobody gives the window the display's focus.
+  tk().call({"focus", "-force", entry});
+  pump();
+  generate(entry, "<KeyPress-Escape>");
+  pump();
+  EXPECT_EQ(app().mode, "idle");
+  EXPECT_FALSE(app().current_depart_name.has_value());
+  EXPECT_EQ(app().arrive_var.get(), "");
+  EXPECT_EQ(app().status_var.get(), "Mode courant annulé.");
+}
+
 TEST_F(WindowTest, QuitDestroysTheRootWindow) {
   invoke_menu(app().project_menu, "Quitter");
   EXPECT_TRUE(tk().call_list({"info", "commands", "."}).empty());
