@@ -117,6 +117,7 @@ TEST_F(FilesWindow, SaveLoadAndSaveAgainGiveTheSameBytes) {
   ASSERT_EQ(save.size(), 1u);
   EXPECT_EQ(save[0].title(), "Sauver le projet");
   EXPECT_EQ(save[0].option("-defaultextension"), ".json");
+  EXPECT_EQ(save[0].option("-filetypes"), "{{Projet JSON} *.json} {{Tous les fichiers} *.*}");
   EXPECT_EQ(status(), "Projet sauvegardé : projet.json");
   const std::string first = read(project);
   EXPECT_NE(first.find("\"image_path\": \"scans/photo.png\""), std::string::npos) << first;
@@ -131,6 +132,9 @@ TEST_F(FilesWindow, SaveLoadAndSaveAgainGiveTheSameBytes) {
   stubs().queue("tk_getOpenFile", dir + "/moved/projet.json");
   app().load_project();
   EXPECT_EQ(stubs().calls_of("tk_getOpenFile").at(0).title(), "Charger un projet");
+  EXPECT_EQ(stubs().calls_of("tk_getOpenFile").at(0).option("-filetypes"),
+            "{{Projet JSON} *.json} {{Tous les fichiers} *.*}");
+  EXPECT_EQ(stubs().calls_of("tk_getOpenFile").at(0).options.count("-defaultextension"), 0u);
   EXPECT_EQ(app().image_path, dir + "/moved/scans/photo.png");
   ASSERT_TRUE(app().original_image);
   EXPECT_EQ(app().manual_segments.size(), 3u);
@@ -390,6 +394,8 @@ TEST_F(FilesWindow, KmlWithoutRegistration) {
   ASSERT_EQ(save.size(), 1u);
   EXPECT_EQ(save[0].title(), "Exporter KML");
   EXPECT_EQ(save[0].option("-defaultextension"), ".kml");
+  EXPECT_EQ(save[0].option("-filetypes"), "{{Fichier KML} *.kml} {{Tous les fichiers} *.*}");
+  EXPECT_EQ(save[0].options.count("-initialdir") + save[0].options.count("-initialfile"), 0u);
   EXPECT_EQ(read(out), testing::read_data_file("small_network.kml"));
   EXPECT_EQ(status(), "KML exporté : net.kml");
   EXPECT_EQ(message_boxes().size(), 1u);  // the question only
@@ -452,6 +458,8 @@ TEST_F(FilesWindow, TroxWithoutRegistration) {
   ASSERT_EQ(save.size(), 1u);
   EXPECT_EQ(save[0].title(), "Exporter TROX");
   EXPECT_EQ(save[0].option("-defaultextension"), ".trox");
+  EXPECT_EQ(save[0].option("-filetypes"),
+            "{{Fichier VisualTopo} *.trox} {{Fichier TRO} *.tro} {{Tous les fichiers} *.*}");
   const auto lines = testing::split_lines(read(out));
   EXPECT_EQ(lines.size(), 30u);
   EXPECT_NE(lines[15].find(" Declin=\"0.0000\" "), std::string::npos);
