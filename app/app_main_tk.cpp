@@ -55,8 +55,7 @@ void show_startup_error_box(const std::string& error_message, const std::filesys
     auto tk = TclInterp::create_with_tk();
     tk->call({"wm", "withdraw", "."});
     show_error(*tk, ".", "Quorin_Karvel_V2 - erreur au lancement",
-               "Le logiciel n'a pas pu démarrer.\n\nDétail technique : " + error_message + "\n\nLog : " +
-                   log_path.string());
+               startup_error_box_message(error_message, log_path));
     tk->call({"destroy", "."});
   } catch (...) {
   }

@@ -140,6 +140,11 @@ std::string crash_log_text(std::string_view started_as, const ErrorReport& repor
   return out;
 }
 
+std::string startup_error_box_message(const std::string& error_message, const fs::path& log_path) {
+  return "Le logiciel n'a pas pu démarrer.\n\nDétail technique : " + error_message + "\n\nLog : " +
+         log_path.string();
+}
+
 fs::path _write_runtime_error_log(std::exception_ptr error, std::string_view started_as) {
   const std::string text = crash_log_text(started_as, describe_error(error));
   const fs::path folder = fs::absolute(fs::temp_directory_path());

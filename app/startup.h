@@ -61,6 +61,9 @@ std::string crash_log_text(std::string_view started_as, const ErrorReport& repor
 // The report's lines after "Traceback complet :" (chain, then kind: message).
 std::string error_report_text(const ErrorReport& report);
 
+// The text of the start-up error box: what failed, then where the log lies.
+std::string startup_error_box_message(const std::string& error_message, const std::filesystem::path& log_path);
+
 // The crash log's file name, in the temporary folder.
 inline constexpr std::string_view RUNTIME_ERROR_LOG_FILENAME = "Quorin_Karvel_V2_runtime_error.log";
 

@@ -150,6 +150,12 @@ TEST(WriteRuntimeErrorLog, AMissingTemporaryFolderRaises) {
   EXPECT_ANY_THROW(_write_runtime_error_log(nested_failure(), "prog"));
 }
 
+TEST(StartupErrorBox, EndsWithTheLogsFullPath) {
+  EXPECT_EQ(startup_error_box_message("no display name", "/tmp/Quorin_Karvel_V2_runtime_error.log"),
+            "Le logiciel n'a pas pu démarrer.\n\nDétail technique : no display name\n\nLog : "
+            "/tmp/Quorin_Karvel_V2_runtime_error.log");
+}
+
 TEST(ResourcePath, NamesAFileBesideTheProgramWhetherOrNotItExists) {
   const fs::path path = resource_path("aide.html");
   EXPECT_TRUE(path.is_absolute());
