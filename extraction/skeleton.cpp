@@ -9,8 +9,9 @@ namespace karvel {
 
 namespace {
 
+// An empty cv::Mat counts as a 0 x 0 image, whatever it was declared as.
 void require_plain_image(const cv::Mat& image, const char* what) {
-  if (image.dims != 2 || image.channels() != 1) {
+  if (!image.empty() && (image.dims != 2 || image.channels() != 1)) {
     throw ExtractionError(std::string(what) + " doit être une image à deux dimensions et un seul canal.");
   }
 }
@@ -80,7 +81,7 @@ void for_each_graph_neighbor(int x, int y, const Contains& in, const Emit& emit)
 cv::Mat normalize_mask(const cv::Mat& mask) {
   require_plain_image(mask, "Le masque");
   cv::Mat out;
-  if (mask.empty()) return cv::Mat::zeros(mask.rows, mask.cols, CV_8U);
+  if (mask.empty()) return cv::Mat::zeros(std::max(mask.rows, 0), std::max(mask.cols, 0), CV_8U);
   cv::Mat src = mask;
   if (src.depth() == CV_16F) src.convertTo(src, CV_32F);
   cv::compare(src, 0, out, cv::CMP_GT);  // NaN compares false: background

@@ -135,6 +135,12 @@ TEST(Merging, MalformedInputIsRefused) {
   EXPECT_THROW(merge_nearby_polylines_virtual(ok, nan), ExtractionError);
   // An empty mask has nothing to read once a connector must be tested.
   EXPECT_THROW(merge_nearby_polylines(ok, cv::Mat()), ExtractionError);
+  EXPECT_THROW(merge_nearby_polylines(ok, cv::Mat(0, 7, CV_8U)), ExtractionError);
+  // ... but only then: ends out of reach, or close enough to need no sample.
+  const Lines far{{{0, 0}, {1, 0}}, {{50, 0}, {60, 0}}};
+  EXPECT_EQ(merge_nearby_polylines(far, cv::Mat()), far);
+  EXPECT_EQ(merge_nearby_polylines({{{0, 0}, {1, 0}}, {{2, 1}, {6, 0}}}, cv::Mat()).size(), 1u);
+  EXPECT_THROW(merge_nearby_polylines(ok, cv::Mat::zeros(4, 4, CV_8UC3)), ExtractionError);
 }
 
 TEST(Merging, SameAsTheLiteralVersionsOnRandomPolylines) {
