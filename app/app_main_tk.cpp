@@ -9,8 +9,6 @@
 
 namespace karvel {
 
-namespace {
-
 // "zoomed" where the window manager knows it, else the X11 attribute; a refusal
 // of both leaves the window at its own size, silently.
 void ask_maximised(TclInterp& tk) {
@@ -32,14 +30,7 @@ void select_theme(TclInterp& tk) {
   }
 }
 
-}  // namespace
-
-void run_main_steps();
-
-void run_application() {
-  within_step("main", [] { run_main_steps(); });
-}
-
+namespace {
 void run_main_steps() {
   std::unique_ptr<TclInterp> tk = within_step("Tk()", [] { return TclInterp::create_with_tk(); });
   ask_maximised(*tk);
@@ -48,6 +39,11 @@ void run_main_steps() {
   Tk_MainLoop();
   // The root is gone; the window object goes before its interpreter.
   app.reset();
+}
+}  // namespace
+
+void run_application() {
+  within_step("main", [] { run_main_steps(); });
 }
 
 void show_startup_error_box(const std::string& error_message, const std::filesystem::path& log_path) noexcept {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/app_main.h"
 #include "tests/support/gui_fixture.h"
 
 namespace karvel {
@@ -234,6 +235,25 @@ TEST_F(IconTest, AnIcoFileThatTkRefusesGivesTheDrawnIconSilently) {
   ASSERT_TRUE(drawn.has_value());
   EXPECT_EQ(tk().call_list({*drawn, "get", 8, 8}), (std::vector<std::string>{"255", "255", "255"}));
   EXPECT_TRUE(calls().empty()) << "no message about the icon";
+}
+
+}  // namespace
+}  // namespace karvel
+
+namespace karvel {
+namespace {
+
+using StartTest = testing::TkFixture;
+
+TEST_F(StartTest, WithoutTheZoomedStateTheAttributeIsAskedAndWithoutVistaTheThemeStays) {
+  const std::string theme_before = tk().call({"ttk::style", "theme", "use"});
+  ASSERT_NO_THROW(ask_maximised(tk()));
+  ASSERT_NO_THROW(select_theme(tk()));
+  // X11 knows no "zoomed" state, so the fall-back ran; without a window manager
+  // nobody acts on the attribute, which is why only the silence is checked.
+  EXPECT_THROW(tk().call({"wm", "state", ".", "zoomed"}), TclError);
+  EXPECT_EQ(tk().call({"ttk::style", "theme", "use"}), theme_before);
+  EXPECT_TRUE(calls().empty());
 }
 
 }  // namespace
