@@ -92,6 +92,12 @@ TEST(MaskToSkeleton, MaskWithoutBackgroundEnds) {
   const cv::Mat sk = mask_to_skeleton(full);
   EXPECT_EQ(sk.size(), full.size());
   EXPECT_TRUE(same_pixels(sk, reference::mask_to_skeleton(cv::Mat::zeros(6, 6, CV_8U))));
+  // Grey levels without background: erosions lower the 2s, then change nothing.
+  cv::Mat grey(7, 7, CV_8U, cv::Scalar(2));
+  grey.at<uchar>(3, 3) = 1;
+  const cv::Mat gsk = mask_to_skeleton(grey);
+  EXPECT_EQ(gsk.size(), grey.size());
+  EXPECT_EQ(gsk.at<uchar>(0, 0), 1);  // the 2s farthest from the dip leave a residue
 }
 
 TEST(MaskToSkeleton, RefusesAnEmptyOrManyChannelMask) {
