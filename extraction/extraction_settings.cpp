@@ -11,34 +11,30 @@ namespace karvel {
 
 namespace {
 
-bool is_space_at(std::string_view s, std::size_t i, std::size_t& width) {
-  const unsigned char c = static_cast<unsigned char>(s[i]);
-  if (c == ' ' || (c >= '\t' && c <= '\r')) {
-    width = 1;
-    return true;
-  }
-  if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xA0) {  // no-break space
-    width = 2;
-    return true;
-  }
-  return false;
-}
+// White space as a user may type it around a value: ASCII blanks and the
+// no-break space (U+00A0, two bytes in UTF-8).
+constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
+
+bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 std::string_view trim(std::string_view s) {
-  std::size_t width = 0;
-  while (!s.empty() && is_space_at(s, 0, width)) s.remove_prefix(width);
   for (;;) {
-    if (s.empty()) break;
-    if (s.size() >= 2 && static_cast<unsigned char>(s[s.size() - 2]) == 0xC2 &&
-        static_cast<unsigned char>(s.back()) == 0xA0) {
-      s.remove_suffix(2);
-      continue;
+    if (!s.empty() && is_ascii_space(s.front())) {
+      s.remove_prefix(1);
+    } else if (s.starts_with(kNoBreakSpace)) {
+      s.remove_prefix(kNoBreakSpace.size());
+    } else {
+      break;
     }
-    if (is_space_at(s, s.size() - 1, width) && width == 1) {
+  }
+  for (;;) {
+    if (!s.empty() && is_ascii_space(s.back())) {
       s.remove_suffix(1);
-      continue;
+    } else if (s.ends_with(kNoBreakSpace)) {
+      s.remove_suffix(kNoBreakSpace.size());
+    } else {
+      break;
     }
-    break;
   }
   return s;
 }

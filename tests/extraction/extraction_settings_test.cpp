@@ -106,6 +106,8 @@ TEST(SettingText, ModesAreTrimmedAndLowerCased) {
   EXPECT_EQ(normalize_mode_text("  Rouge Pur "), "rouge pur");
   EXPECT_EQ(normalize_mode_text("ROUGE TOLÉRANT"), "rouge tolérant");
   EXPECT_EQ(normalize_mode_text("\tAgressif\n"), "agressif");
+  EXPECT_EQ(normalize_mode_text("\xC2\xA0Strict\xC2\xA0"), "strict");
+  EXPECT_EQ(parse_setting_real("\xC2\xA0" "12,5 "), 12.5);
 }
 
 ExtractionForm default_form() {
