@@ -368,19 +368,23 @@ std::optional<PreferenceValue> size_value(const JsonValue* prefs, const char* na
   if (!prefs) return std::nullopt;
   const JsonValue* v = prefs->find(name);
   if (!v) return std::nullopt;
-  switch (v->kind) {
-    case JsonValue::Kind::Null: return PreferenceValue{std::monostate{}};
-    case JsonValue::Kind::Bool: return PreferenceValue{v->boolean};
-    case JsonValue::Kind::Number:
-      if (v->is_integer()) {
-        long long i = 0;
-        const auto res = std::from_chars(v->text.data(), v->text.data() + v->text.size(), i);
-        if (res.ec == std::errc() && res.ptr == v->text.data() + v->text.size()) return PreferenceValue{i};
-      }
-      return PreferenceValue{v->number()};
-    case JsonValue::Kind::String: return PreferenceValue{v->text};
-    default: return PreferenceValue{OtherValue{}};
+  std::optional<PreferenceValue> out(std::in_place);  // null: std::monostate
+  if (v->kind == JsonValue::Kind::Bool) {
+    out->emplace<bool>(v->boolean);
+  } else if (v->kind == JsonValue::Kind::String) {
+    out->emplace<std::string>(v->text);
+  } else if (v->kind == JsonValue::Kind::Array || v->kind == JsonValue::Kind::Object) {
+    out->emplace<OtherValue>();
+  } else if (v->kind == JsonValue::Kind::Number) {
+    long long i = 0;
+    const auto res = std::from_chars(v->text.data(), v->text.data() + v->text.size(), i);
+    if (v->is_integer() && res.ec == std::errc() && res.ptr == v->text.data() + v->text.size()) {
+      out->emplace<long long>(i);
+    } else {
+      out->emplace<double>(v->number());
+    }
   }
+  return out;
 }
 
 std::optional<std::string> name_value(const JsonValue* prefs, const char* name) {

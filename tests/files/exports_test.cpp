@@ -186,7 +186,7 @@ TEST(XmlEscape, EntitiesAndForbiddenCharacters) {
     SCOPED_TRACE(c.out);
     EXPECT_EQ(xml_escape(c.in, c.attribute, "x"), c.out);
   }
-  for (const std::string bad : {std::string("a\x01"), std::string("\x1f"), std::string("x\0y", 3),
+  for (const std::string& bad : {std::string("a\x01"), std::string("\x1f"), std::string("x\0y", 3),
                                 std::string("\xEF\xBF\xBE"), std::string("\xC3")}) {
     EXPECT_THROW(xml_escape(bad, false, "le nom"), ExportError);
   }
