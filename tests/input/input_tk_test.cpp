@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
 
 #include "input/dornel_dialogs.h"
 #include "tests/support/gui_fixture.h"
@@ -456,6 +457,76 @@ TEST_F(InputGui, MainWindowClosedDuringADialog) {
   EXPECT_NO_THROW(app().on_left_down(TkEvent{"<ButtonPress-1>", 120, 70, 0, 1}));
   EXPECT_FALSE(app().entry_point);
   EXPECT_EQ(app().mode, "set_entry") << "nothing was written after the window went";
+}
+
+}  // namespace
+}  // namespace karvel
+
+namespace karvel {
+namespace {
+
+// A whole survey on a real drawing file: entrance, three-point scale, a series,
+// a branch, a loop closure and a deletion, with the measures in the table.
+TEST_F(InputGui, AWholeSurveyOnALoadedDrawing) {
+  const std::string path = ::testing::TempDir() + "input_survey.png";
+  ASSERT_TRUE(cv::imwrite(path, cv::Mat(400, 400, CV_8UC3, cv::Scalar(240, 240, 240))));
+  app()._load_image_path(path);
+  ASSERT_TRUE(app().original_image);
+  // Canvas = image + 20 at zoom 1.
+  const auto at = [this](double x, double y) { click(static_cast<int>(x) + 20, static_cast<int>(y) + 20); };
+
+  answer_dialogs([](ModalDialog& d) {
+    if (d.title() == "Définir l'entrée") {
+      d.set_field("lat_var", "45.1");
+      d.set_field("lon_var", "5.7");
+    } else {
+      EXPECT_EQ(d.field("dist_x_var"), "1000");
+      EXPECT_EQ(d.field("dist_y_var"), "1000");
+      d.set_field("dist_x_var", "200");
+      d.set_field("dist_y_var", "200,0");
+    }
+    d.ok();
+  });
+  app().start_set_entry();
+  at(100, 300);
+  app().start_define_scale_three_points();
+  at(100, 100);
+  at(100, 300);
+  at(300, 300);
+  EXPECT_EQ(dialog_titles, (std::vector<std::string>{"Définir l'entrée", "Définir l'échelle X/Y"}));
+  ASSERT_TRUE(app().scale_info);
+  EXPECT_EQ(app().mode, "idle");
+
+  app().start_trace_continue();  // VDEPART "0"
+  at(100, 200);
+  at(200, 200);
+  app().depart_var.set("1");
+  app().start_trace_branch();
+  EXPECT_EQ(app().arrive_var.get(), "A0");
+  at(100, 150);
+  EXPECT_EQ(app().mode, "trace_continue");
+  app().depart_var.set("A0");
+  app().arrive_var.set("2");
+  app().start_trace_loop();
+  EXPECT_EQ(app().mode_preview_var.get(), "Mode : bouclage");
+
+  using Row = std::vector<std::string>;
+  EXPECT_EQ(table_rows(), (std::vector<Row>{{"0", "0", "1", "100.00", "0.00"},
+                                            {"1", "1", "2", "100.00", "90.00"},
+                                            {"2", "1", "A0", "50.00", "0.00"},
+                                            {"3", "A0", "2", "111.80", "116.57"}}));
+  EXPECT_EQ(app().trace_state_var.get(), "Saisie manuelle : 4 segment(s), 4 station(s)");
+
+  app().delete_last_segment();
+  EXPECT_EQ(table_rows().size(), 3u);
+  EXPECT_TRUE(app().station_coords.contains("2")) << "still the arrival of 1 -> 2";
+  EXPECT_EQ(app().depart_var.get(), "A0");
+
+  // Clearing the scale empties the measures at once.
+  app().clear_scale();
+  EXPECT_EQ(table_rows().at(0), (Row{"0", "0", "1", "--", "--"}));
+  EXPECT_EQ(app().status_var.get(), "Échelle effacée.");
+  EXPECT_TRUE(message_boxes().empty());
 }
 
 }  // namespace
