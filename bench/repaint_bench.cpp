@@ -143,6 +143,29 @@ void BM_OverlayOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_OverlayOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 
+// The drawing's pixels alone (the survey set aside), at a new view each time.
+void BM_DrawingOnlyNewView(benchmark::State& state) {
+  Scene& s = scene();
+  const double zoom = static_cast<double>(state.range(0)) / 10.0;
+  s.centre(zoom);
+  karvel::StationMap stations;
+  std::vector<karvel::ManualSegment> shots;
+  std::optional<karvel::EntryPoint> entry;
+  std::swap(stations, s.app->station_coords);
+  std::swap(shots, s.app->manual_segments);
+  std::swap(entry, s.app->entry_point);
+  for (auto _ : state) {
+    s.app->_shown_drawing.reset();
+    s.repaint();
+  }
+  std::swap(stations, s.app->station_coords);
+  std::swap(shots, s.app->manual_segments);
+  std::swap(entry, s.app->entry_point);
+  state.SetLabel("zoom " + std::to_string(zoom));
+}
+BENCHMARK(BM_DrawingOnlyNewView)->Arg(1)->Arg(5)->Arg(10)->Arg(20)->Arg(80)->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+
 // The items alone, without letting the toolkit draw them.
 void BM_OverlayItemsOnly(benchmark::State& state) {
   Scene& s = scene();

@@ -262,6 +262,37 @@ TEST_F(DisplayWindow, MarksHaveTheirCanvasSizesAtEveryZoom) {
   EXPECT_EQ(item_option(all[3].id, "-font"), "{Segoe UI} 9 bold");
 }
 
+TEST_F(DisplayWindow, CrossSpansOfEveryKindDoNotFollowTheZoom) {
+  app()._load_image_path(write_png("c.png", gradient(200, 200)));
+  app().offset_x = 0;
+  app().offset_y = 0;
+  app().entry_point = EntryPoint{10, 10, 45, 5};
+  app().station_coords.set("0", {10, 10});
+  app().station_coords.set("1", {50, 10});
+  app().current_depart_name = "0";
+  app().mode = "define_scale";
+  app().scale_click_mode = "two_point";
+  app().pending_scale_points = {{80, 80}};
+  for (double z : {0.5, 3.0}) {
+    app().zoom = z;
+    app()._redraw();
+    // (horizontal span, line width) of each cross, in drawing order.
+    std::vector<std::pair<double, double>> spans;
+    const auto all = items();
+    for (std::size_t i = 0; i + 1 < all.size(); ++i) {
+      if (all[i].type != "line" || all[i + 1].type != "line") continue;
+      const auto& h = all[i].coords;
+      const auto& v = all[i + 1].coords;
+      if (h.size() != 4 || v.size() != 4 || h[1] != h[3] || v[0] != v[2]) continue;
+      EXPECT_EQ(h[2] - h[0], v[3] - v[1]);  // both arms alike
+      spans.emplace_back(h[2] - h[0], std::stod(item_option(all[i].id, "-width")));
+      ++i;
+    }
+    // Entrance, station 0 (current departure), station 1, the scale point.
+    EXPECT_EQ(spans, (std::vector<std::pair<double, double>>{{20, 3}, {16, 2}, {10, 2}, {16, 3}})) << z;
+  }
+}
+
 TEST_F(DisplayWindow, PathPrimitiveNeedsTwoPoints) {
   app()._draw_path({}, "#318CE7", 2);
   app()._draw_path({{1, 1}}, "#318CE7", 2);
