@@ -101,7 +101,10 @@ void DornelAppV5::_draw_path(const std::vector<Point>& path, const std::string& 
 
 void DornelAppV5::_redraw() {
   tk.call({canvas, "delete", "all"});
-  if (!original_image || original_image->empty()) return;
+  if (!original_image || original_image->empty()) {
+    _shown_drawing.reset();  // let go of a drawing that is no longer loaded
+    return;
+  }
 
   // Only the part of the displayed drawing inside the canvas window is computed;
   // the same pixels as last time are not computed again.
