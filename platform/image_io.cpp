@@ -37,7 +37,7 @@ cv::Mat decode_drawing(const std::string& bytes) {
   } catch (const cv::Exception& e) {
     // OpenCV refuses some damaged or oversized files by throwing rather than
     // returning nothing; the user gets the same sentence plus its reason.
-    throw ImageLoadError("Format d'image non reconnu ou fichier endommagé (" + e.msg + ").");
+    throw ImageLoadError("Format d'image non reconnu ou fichier endommagé (" + e.err + ").");
   }
   if (decoded.empty() || decoded.type() != CV_8UC3) {
     throw ImageLoadError("Format d'image non reconnu ou fichier endommagé.");
