@@ -96,6 +96,4 @@ class ScaleHorizontalDialog : public ModalDialog {
 
 // The extraction settings dialog, the last dialog of this module, comes with
 // the extraction library.
-#if __has_include("extraction/extraction_dialog.h")
 #include "extraction/extraction_dialog.h"
-#endif
