@@ -9,8 +9,10 @@
 //   3. adds the buttons "OK" and "Cancel" below it (`buttonbox`, which a subclass
 //      may replace with buttons of its own wired to `ok_command()` and
 //      `cancel_command()`); Return acts as OK, Escape and the close box as Cancel;
-//   4. waits until the window is visible, takes the grab, calls the test hook of
-//      the interpreter (if any) and blocks in `tkwait window` until it closes;
+//   4. waits until the window is visible, takes the grab and blocks in
+//      `tkwait window` until it closes; when the interpreter has a test hook,
+//      the hook runs from that wait once focus and grab exist, and a dialog it
+//      leaves open is cancelled;
 //   5. on OK calls `validate`: false keeps the window open and puts the focus
 //      back on the body's widget; true closes it and calls `apply`. Cancel
 //      closes it without validating and gives the focus back to the parent.

@@ -1,6 +1,7 @@
 #include "platform/modal_dialog.h"
 
 #include <algorithm>
+#include <iostream>
 #include <stdexcept>
 
 namespace karvel {
@@ -104,8 +105,9 @@ bool ModalDialog::run() {
   }
 
   // The hook runs from the dialog's own wait, once the events that give the
-  // focus are processed. A hook that fails cancels the dialog, so a broken test
-  // cannot leave it waiting forever; the failure goes to the background report.
+  // focus are processed. A hook that fails, or that returns with the dialog
+  // still open, cancels it: a broken test must fail, not wait forever. A failure
+  // goes to the background report.
   std::string hook_timer;
   if (const auto& hook = tk_.modal_dialog_hook()) {
     const std::string hook_command = tk_.create_command(ns_, "test_hook", [this, hook](const CommandArgs&) {
@@ -118,6 +120,10 @@ bool ModalDialog::run() {
       } catch (...) {
         if (is_open()) cancel();
         throw;
+      }
+      if (is_open()) {
+        std::cerr << "Dialogue \"" << title_ << "\" laissé ouvert par le test : annulé." << std::endl;
+        cancel();
       }
     });
     hook_timer = tk_.call({"after", "idle", hook_command});

@@ -139,3 +139,28 @@ TEST_F(ModalDialogTest, TheButtonsAreOkAndCancel) {
 
 }  // namespace
 }  // namespace karvel
+
+namespace karvel {
+namespace {
+
+using ModalDialogSafetyTest = testing::TkFixture;
+
+TEST_F(ModalDialogSafetyTest, AHookThatLeavesTheDialogOpenHasItCancelled) {
+  WordDialog dialog(tk(), "faux");
+  on_dialog([](ModalDialog& d) { d.ok(); });  // refused, and nothing else
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(dialog.run());
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("Un mot"), std::string::npos);
+}
+
+TEST_F(ModalDialogSafetyTest, AHookThatThrowsHasItCancelled) {
+  WordDialog dialog(tk(), "ok");
+  on_dialog([](ModalDialog& d) { d.set_field("no_such_field", "x"); });
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(dialog.run());
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(dialog.applied, 0);
+}
+
+}  // namespace
+}  // namespace karvel
