@@ -11,8 +11,9 @@
 //      `cancel_command()`); Return acts as OK, Escape and the close box as Cancel;
 //   4. waits until the window is visible, takes the grab and blocks in
 //      `tkwait window` until it closes; when the interpreter has a test hook,
-//      the hook runs from that wait once focus and grab exist, and a dialog it
-//      leaves open is cancelled;
+//      the hook runs from that wait once focus and grab exist, and a dialog
+//      still open after the hook and the idle-time scripts it queued is
+//      cancelled;
 //   5. on OK calls `validate`: false keeps the window open and puts the focus
 //      back on the body's widget; true closes it and calls `apply`. Cancel
 //      closes it without validating and gives the focus back to the parent.

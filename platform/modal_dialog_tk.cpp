@@ -18,7 +18,14 @@ ModalDialog::~ModalDialog() {
   }
 }
 
-bool ModalDialog::is_open() { return !closed_ && !window_.empty() && tk_.widget_exists(window_); }
+bool ModalDialog::is_open() {
+  if (closed_ || window_.empty()) return false;
+  try {
+    return tk_.widget_exists(window_);
+  } catch (const TclError&) {
+    return false;  // the whole application is gone
+  }
+}
 
 TkStringVar ModalDialog::make_string_var(const std::string& name, std::string_view initial) {
   if (ns_.empty()) throw std::logic_error("ModalDialog: variables are made inside body()");
@@ -105,12 +112,15 @@ bool ModalDialog::run() {
   }
 
   // The hook runs from the dialog's own wait, once the events that give the
-  // focus are processed. A hook that fails, or that returns with the dialog
-  // still open, cancels it: a broken test must fail, not wait forever. A failure
-  // goes to the background report.
+  // focus are processed. A hook that fails cancels the dialog, and so does one
+  // that leaves it open once its own idle-time scripts have run: a broken test
+  // must fail, not wait forever. A failure goes to the background report.
   std::string hook_timer;
+  std::string safety_timer;
+  std::string safety_command;
   if (const auto& hook = tk_.modal_dialog_hook()) {
-    const std::string hook_command = tk_.create_command(ns_, "test_hook", [this, hook](const CommandArgs&) {
+    const std::string hook_command =
+        tk_.create_command(ns_, "test_hook", [this, hook, &safety_timer, &safety_command](const CommandArgs&) {
       try {
         // Let the window manager's round trips (focus, transient wrapper) land
         // before the test looks at the dialog.
@@ -121,15 +131,20 @@ bool ModalDialog::run() {
         if (is_open()) cancel();
         throw;
       }
-      if (is_open()) {
-        std::cerr << "Dialogue \"" << title_ << "\" laissé ouvert par le test : annulé." << std::endl;
-        cancel();
-      }
+      // What the hook itself queued for idle time runs first.
+      if (is_open()) safety_timer = tk_.call({"after", "idle", safety_command});
+    });
+    safety_command = tk_.create_command(ns_, "test_hook_safety", [this](const CommandArgs&) {
+      if (!is_open()) return;
+      std::cerr << "Dialogue \"" << title_ << "\" laissé ouvert par le test : annulé." << std::endl;
+      cancel();
     });
     hook_timer = tk_.call({"after", "idle", hook_command});
   }
   if (is_open()) tk_.call({"tkwait", "window", window_});
-  if (!hook_timer.empty()) tk_.call({"after", "cancel", hook_timer});
+  for (const auto& timer : {hook_timer, safety_timer}) {
+    if (!timer.empty()) tk_.call({"after", "cancel", timer});
+  }
 
   // Outside of any of our own commands now: safe to delete them.
   tk_.delete_namespace(ns_);
