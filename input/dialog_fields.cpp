@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <system_error>
 
 #include "input/text_utils.h"
@@ -21,13 +22,28 @@ std::optional<double> parse_dialog_number(std::string_view raw) {
   for (char& c : text) {
     if (c == ',') c = '.';
   }
-  // Check the grammar ourselves: from_chars alone would accept "inf", "nan" and
-  // hexadecimal forms, and would stop early instead of refusing trailing text.
+  // Check the grammar ourselves: from_chars alone would accept hexadecimal
+  // forms and would stop early instead of refusing trailing text.
   std::size_t at = 0;
   const std::size_t n = text.size();
   bool negative = false;
   if (at < n && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
   const std::size_t mantissa_begin = at;
+
+  // The words a decimal reader knows, in any case.
+  std::string word = text.substr(mantissa_begin);
+  for (char& c : word) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  if (word == "inf" || word == "infinity") {
+    const double inf = std::numeric_limits<double>::infinity();
+    return negative ? -inf : inf;
+  }
+  if (word == "nan") {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    return negative ? -nan : nan;
+  }
+
   std::string int_digits;
   std::string frac_digits;
   while (at < n && is_digit(text[at])) int_digits.push_back(text[at++]);
@@ -56,17 +72,19 @@ std::optional<double> parse_dialog_number(std::string_view raw) {
   double value = 0.0;
   auto [end, ec] = std::from_chars(first, text.data() + n, value, std::chars_format::general);
   if (ec == std::errc::result_out_of_range) {
-    // Overflow or underflow: find the decimal magnitude of the first
-    // significant digit to tell which.
+    // Overflow reads as infinity and underflow as zero, both of the text's
+    // sign; the decimal magnitude of the first significant digit tells which.
     const std::string digits = int_digits + frac_digits;
     const std::size_t first_nonzero = digits.find_first_not_of('0');
-    if (first_nonzero == std::string::npos) return negative ? -0.0 : 0.0;
-    const std::int64_t magnitude = static_cast<std::int64_t>(int_digits.size()) -
-                                   static_cast<std::int64_t>(first_nonzero) - 1 + exponent;
-    if (magnitude > 0) return std::nullopt;
-    return negative ? -0.0 : 0.0;
+    double magnitude_value = 0.0;
+    if (first_nonzero != std::string::npos) {
+      const std::int64_t magnitude = static_cast<std::int64_t>(int_digits.size()) -
+                                     static_cast<std::int64_t>(first_nonzero) - 1 + exponent;
+      if (magnitude > 0) magnitude_value = std::numeric_limits<double>::infinity();
+    }
+    return negative ? -magnitude_value : magnitude_value;
   }
-  if (ec != std::errc() || end != text.data() + n || !std::isfinite(value)) return std::nullopt;
+  if (ec != std::errc() || end != text.data() + n) return std::nullopt;
   return negative ? -value : value;
 }
 
@@ -131,14 +149,17 @@ FieldCheck<ScaleXYAnswer> validate_scale_xy_fields(std::string_view distance_x,
                                                    std::string_view distance_y) {
   const std::optional<double> dx = parse_dialog_number(distance_x);
   const std::optional<double> dy = parse_dialog_number(distance_y);
-  if (!dx || !dy) return {std::nullopt, "Distances X/Y invalides."};
+  // An infinite or undefined length would make a scale no project file can hold.
+  if (!dx || !dy || !std::isfinite(*dx) || !std::isfinite(*dy)) {
+    return {std::nullopt, "Distances X/Y invalides."};
+  }
   if (*dx <= 0.0 || *dy <= 0.0) return {std::nullopt, "Les distances X et Y doivent être > 0."};
   return {ScaleXYAnswer{*dx, *dy}, {}};
 }
 
 FieldCheck<ScaleHorizontalAnswer> validate_scale_horizontal_fields(std::string_view distance) {
   const std::optional<double> d = parse_dialog_number(distance);
-  if (!d) return {std::nullopt, "Distance invalide."};
+  if (!d || !std::isfinite(*d)) return {std::nullopt, "Distance invalide."};
   if (*d <= 0.0) return {std::nullopt, "La distance doit être > 0."};
   return {ScaleHorizontalAnswer{*d}, {}};
 }

@@ -10,12 +10,12 @@
 
 namespace karvel {
 
-// A field's text as a number: every "," becomes "." (decimal comma), then the
-// whole text, blanks around it allowed, must be an optional sign, digits with an
-// optional point (at least one digit) and an optional exponent. Only finite
-// values are numbers: the words for infinity and not-a-number and values that
-// overflow a double are refused, since no length or position can be infinite.
-// A value too small for a double reads as zero of its sign. None on failure.
+// A field's text as a number, as a standard decimal reader gives it: every ","
+// becomes "." (decimal comma), then the whole text, blanks around it allowed,
+// must be an optional sign followed by digits with an optional point (at least
+// one digit) and an optional exponent, or by one of the words "inf",
+// "infinity", "nan" in any case. A value too large for a double reads as
+// infinity and one too small as zero, each of its sign. None on failure.
 std::optional<double> parse_dialog_number(std::string_view text);
 
 // An initial value is a text, shown unchanged, or a number, shown in its
@@ -58,14 +58,14 @@ struct FieldCheck {
 };
 
 // Name trimmed ("Point" when blank); latitude in [-90, 90], longitude in
-// [-180, 180], bounds included.
+// [-180, 180], bounds included (infinity and not-a-number are out of range).
 FieldCheck<GeoPointAnswer> validate_geo_point_fields(std::string_view name, std::string_view lat,
                                                      std::string_view lon);
 FieldCheck<EntryAnswer> validate_entry_fields(std::string_view lat, std::string_view lon);
-// Both distances > 0 metres.
+// Both distances finite and > 0 metres (a non-finite one is invalid).
 FieldCheck<ScaleXYAnswer> validate_scale_xy_fields(std::string_view distance_x,
                                                    std::string_view distance_y);
-// The distance > 0 metres.
+// The distance finite and > 0 metres (a non-finite one is invalid).
 FieldCheck<ScaleHorizontalAnswer> validate_scale_horizontal_fields(std::string_view distance);
 
 }  // namespace karvel

@@ -8,6 +8,8 @@
 namespace karvel {
 namespace {
 
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
 TEST(DialogNumber, Reading) {
   struct Case {
     const char* text;
@@ -20,14 +22,19 @@ TEST(DialogNumber, Reading) {
       {"", std::nullopt}, {"   ", std::nullopt}, {"1,234.5", std::nullopt}, {"1 000", std::nullopt},
       {"abc", std::nullopt}, {"1e", std::nullopt}, {".", std::nullopt}, {"--1", std::nullopt},
       {"0x10", std::nullopt}, {"1_000", std::nullopt},
-      // Non-finite values are refused: a length or a position is never infinite.
-      {"inf", std::nullopt}, {"-Infinity", std::nullopt}, {"nan", std::nullopt}, {"1e999", std::nullopt},
-      {"-1e400", std::nullopt},
+      // The words of a decimal reader, and overflow to infinity.
+      {"inf", kInf}, {"-Infinity", -kInf}, {" +INF ", kInf}, {"1e999", kInf}, {"-1e400", -kInf},
+      {"1,5e400", kInf}, {"infinit", std::nullopt}, {"in f", std::nullopt}, {"nan(1)", std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(parse_dialog_number(c.text), c.expected) << "text '" << c.text << "'";
   }
   EXPECT_TRUE(std::signbit(*parse_dialog_number("-1e-400")));
+  for (const char* text : {"nan", "NaN", "-nan", " nan "}) {
+    const auto value = parse_dialog_number(text);
+    ASSERT_TRUE(value.has_value()) << text;
+    EXPECT_TRUE(std::isnan(*value)) << text;
+  }
 }
 
 TEST(DialogNumber, InitialValueText) {
@@ -69,8 +76,13 @@ TEST(DialogValidation, GeoPoint) {
       {"a", "100", "x", std::nullopt, invalid},
       {"a", "45", "", std::nullopt, invalid},
       {"a", "", "5", std::nullopt, invalid},
-      {"a", "nan", "5", std::nullopt, invalid},
-      {"a", "45", "inf", std::nullopt, invalid},
+      // Read as numbers, the words for infinity and not-a-number and an
+      // overflowing value fail the range test.
+      {"a", "nan", "5", std::nullopt, range},
+      {"a", "45", "inf", std::nullopt, range},
+      {"a", "-Infinity", "5", std::nullopt, range},
+      {"a", "45", "1e999", std::nullopt, range},
+      {"a", "NaN", "x", std::nullopt, invalid},
   };
   for (const auto& c : cases) {
     auto check = validate_geo_point_fields(c.name, c.lat, c.lon);
@@ -83,7 +95,8 @@ TEST(DialogValidation, Entry) {
   EXPECT_EQ(validate_entry_fields("  12.5  ", "-3,5").answer, (EntryAnswer{12.5, -3.5}));
   EXPECT_EQ(validate_entry_fields("100", "zz").error, "Latitude / longitude invalides.");
   EXPECT_EQ(validate_entry_fields("-90.5", "0").error, "Coordonnées WGS84 hors plage.");
-  EXPECT_EQ(validate_entry_fields("1e999", "0").error, "Latitude / longitude invalides.");
+  EXPECT_EQ(validate_entry_fields("1e999", "0").error, "Coordonnées WGS84 hors plage.");
+  EXPECT_EQ(validate_entry_fields("0", "nan").error, "Coordonnées WGS84 hors plage.");
 }
 
 TEST(DialogValidation, ScaleXY) {
@@ -104,6 +117,9 @@ TEST(DialogValidation, ScaleXY) {
       {"inf", "10", std::nullopt, invalid},
       {"10", "nan", std::nullopt, invalid},
       {"1e999", "10", std::nullopt, invalid},
+      {"-inf", "10", std::nullopt, invalid},
+      // A non-finite distance is a reading fault, found before the positivity test.
+      {"0", "inf", std::nullopt, invalid},
   };
   for (const auto& c : cases) {
     auto check = validate_scale_xy_fields(c.x, c.y);
@@ -124,11 +140,14 @@ TEST(DialogValidation, ScaleHorizontal) {
       {"1000", 1000.0, ""}, {"0,5", 0.5, ""}, {"0", std::nullopt, positive},
       {"-5", std::nullopt, positive}, {"-0", std::nullopt, positive}, {"", std::nullopt, invalid},
       {"inf", std::nullopt, invalid}, {"NaN", std::nullopt, invalid}, {"1e309", std::nullopt, invalid},
+      {"-Infinity", std::nullopt, invalid}, {"-1e400", std::nullopt, invalid},
   };
   for (const auto& c : cases) {
     auto check = validate_scale_horizontal_fields(c.d);
     EXPECT_EQ(check.answer.has_value(), c.answer.has_value()) << c.d;
-    if (check.answer) EXPECT_EQ(check.answer->distance_m, *c.answer);
+    if (check.answer) {
+      EXPECT_EQ(check.answer->distance_m, *c.answer);
+    }
     EXPECT_EQ(check.error, c.error) << c.d;
   }
 }
