@@ -15,6 +15,14 @@ constexpr double kRadToDeg = 180.0 / std::numbers::pi;
 const char* const kNoMetricScale = "Calage métrique insuffisant : définissez une échelle image.";
 const char* const kNoKmlCalibration = "Le KML nécessite l'entrée GPS et une échelle image.";
 
+// `a` brought into [-half, half). The floor modulo alone can round a value just
+// below -half up to +half itself, which names the same meridian but lies
+// outside the range callers are promised.
+double wrap_half_open(double a, double half) {
+  const double r = floor_modulo(a + half, 2.0 * half) - half;
+  return r >= half ? -half : r;
+}
+
 }  // namespace
 
 LocalXY latlon_to_local_xy(double lat, double lon, double lat0, double lon0) {
@@ -26,8 +34,7 @@ LocalXY latlon_to_local_xy(double lat, double lon, double lat0, double lon0) {
   // Take the short way round: a point just west of the antimeridian seen from
   // just east of it is a few km away, not most of the way around the earth.
   // Differences already in range are left bit for bit as computed.
-  if (dlam < -std::numbers::pi || dlam >= std::numbers::pi)
-    dlam = floor_modulo(dlam + std::numbers::pi, 2.0 * std::numbers::pi) - std::numbers::pi;
+  if (dlam < -std::numbers::pi || dlam >= std::numbers::pi) dlam = wrap_half_open(dlam, std::numbers::pi);
   const double x = (EARTH_RADIUS_M * std::cos(phi0)) * dlam;
   const double y = EARTH_RADIUS_M * (phi - phi0);
   return LocalXY{x, y};
@@ -45,7 +52,7 @@ LatLon local_xy_to_latlon(double x, double y, double lat0, double lon0) {
   const double phi = y / EARTH_RADIUS_M + phi0;
   const double lam = x / (EARTH_RADIUS_M * std::cos(phi0)) + lam0;
   double lon = lam * kRadToDeg;
-  if (lon < -180.0 || lon >= 180.0) lon = floor_modulo(lon + 180.0, 360.0) - 180.0;
+  if (lon < -180.0 || lon >= 180.0) lon = wrap_half_open(lon, 180.0);
   return LatLon{phi * kRadToDeg, lon};
 }
 

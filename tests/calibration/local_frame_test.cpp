@@ -61,6 +61,34 @@ TEST(LocalFrame, LongitudeDifferenceTakesTheShortWayAcrossTheAntimeridian) {
   EXPECT_NEAR(-179.95, round.lon, 1e-9);
 }
 
+// Rounding right at the wrap must not hand back +180, which lies outside the
+// half-open range even though it names the same meridian as -180.
+TEST(LocalFrame, WrappedLongitudeStaysBelowPlus180AtTheBoundary) {
+  const double lat0 = 17.0, lon0 = -179.9;
+  // The metres east that reach -180 exactly, then every double around them.
+  const double to_boundary =
+      EARTH_RADIUS_M * std::cos(lat0 * std::numbers::pi / 180.0) * (-0.1 * std::numbers::pi / 180.0);
+  double x = to_boundary;
+  for (int i = 0; i < 300000; ++i) x = std::nextafter(x, -1e9);
+  int outside = 0;
+  for (int i = 0; i < 600000; ++i, x = std::nextafter(x, 1e9)) {
+    const double lon = local_xy_to_latlon(x, 0.0, lat0, lon0).lon;
+    if (!(lon >= -180.0 && lon < 180.0)) ++outside;
+  }
+  EXPECT_EQ(0, outside);
+
+  // The same on the way in: a longitude difference never comes out as +180.
+  const double half_turn = EARTH_RADIUS_M * std::cos(lat0 * std::numbers::pi / 180.0) * std::numbers::pi;
+  double lon = -0.1;
+  for (int i = 0; i < 30000; ++i) lon = std::nextafter(lon, -1.0);
+  outside = 0;
+  for (int i = 0; i < 60000; ++i, lon = std::nextafter(lon, 1.0)) {
+    const double east = latlon_to_local_xy(lat0, lon, lat0, 179.9).x;
+    if (!(east >= -half_turn && east < half_turn)) ++outside;
+  }
+  EXPECT_EQ(0, outside);
+}
+
 TEST(LocalFrame, OriginAtAPoleIsRefused) {
   const std::string pole =
       "Conversion impossible : la latitude de l'origine du repère local doit être comprise strictement "
