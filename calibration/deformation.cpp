@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include "calibration/local_frame.h"
 #include "calibration/polyline.h"
@@ -12,9 +13,10 @@
 namespace karvel {
 namespace {
 
-// Fixed-point with one decimal, correctly rounded from the exact double.
+// Fixed-point with one decimal, correctly rounded from the exact double. The
+// buffer holds the longest such form (309 integer digits of the largest double).
 std::string one_decimal(double v) {
-  char buf[64];
+  char buf[std::numeric_limits<double>::max_exponent10 + 8];
   auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1);
   if (res.ec != std::errc()) return "?";
   return std::string(buf, res.ptr);

@@ -1,6 +1,8 @@
 // GPS deformation check: every verdict text and the limits of both tolerances.
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -92,6 +94,17 @@ TEST(DeformationCheck, Verdicts) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.want, _reference_deformation_diagnostic(c.points));
   }
+}
+
+// However far off a point lies, its deviation is written out in full, not cut
+// short by a buffer: 2^996 px, some 300 digits, exact in every step.
+TEST(DeformationCheck, HugeDeviationIsWrittenInFull) {
+  const double far = std::ldexp(1.0, 996);
+  char want[400];
+  std::snprintf(want, sizeof want, "%.1f", far);
+  ASSERT_EQ(302u, std::strlen(want));
+  EXPECT_EQ(kAlert + "écart " + want + " px",
+            _reference_deformation_diagnostic(pts({{0, 0, 45.0, 5.000}, {250, far, 45.0, 5.001}, {500, 0, 45.0, 5.002}})));
 }
 
 }  // namespace
