@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -290,6 +291,85 @@ TEST_F(InputGui, RealDialogAnsweredByReturnEscapeAndTheCloseBox) {
     EXPECT_FALSE(d.result_data);
   }
   EXPECT_TRUE(message_boxes().empty());
+}
+
+// What one widget of a dialog's body shows and how it is gridded.
+struct BodyWidget {
+  std::string kind;  // "label", "entry" or "note"
+  std::string text;  // label text, or the entry's field text
+  std::string grid;  // the grid options that matter
+  friend bool operator==(const BodyWidget&, const BodyWidget&) = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const BodyWidget& w) {
+  return os << w.kind << " '" << w.text << "' " << w.grid;
+}
+
+// The body's widgets in creation order, read from the frame the base gave it.
+std::vector<BodyWidget> dialog_body(TclInterp& tk, ModalDialog& d) {
+  const std::string frame = tk.call({"focus", "-lastfor", d.window()});
+  const auto grid = [&](const std::string& w, std::vector<std::string> options) {
+    std::string out;
+    for (const auto& o : options) out += o + "=" + tk.call({"dict", "get", tk.call({"grid", "info", w}), o}) + " ";
+    return out;
+  };
+  std::vector<BodyWidget> out;
+  for (const auto& w : tk.call_list({"winfo", "children", frame})) {
+    const std::string cls = tk.call({"winfo", "class", w});
+    if (cls == "TEntry") {
+      out.push_back({"entry", tk.call({w, "get"}),
+                     "width=" + tk.call({w, "cget", "-width"}) + " " +
+                         grid(w, {"-row", "-column", "-sticky", "-padx", "-pady"})});
+    } else if (tk.call({w, "cget", "-wraplength"}) == "380") {
+      out.push_back({"note", tk.call({w, "cget", "-text"}),
+                     "justify=" + tk.call({w, "cget", "-justify"}) + " " +
+                         grid(w, {"-row", "-column", "-columnspan", "-sticky", "-padx", "-pady"})});
+    } else {
+      out.push_back({"label", tk.call({w, "cget", "-text"}),
+                     grid(w, {"-row", "-column", "-sticky", "-padx", "-pady"})});
+    }
+  }
+  return out;
+}
+
+TEST_F(InputGui, DialogBodiesLabelsEntriesAndNotes) {
+  const auto label = [](const char* text, int row) {
+    return BodyWidget{"label", text, "-row=" + std::to_string(row) + " -column=0 -sticky=w -padx=5 -pady=5 "};
+  };
+  const auto entry = [](const char* text, int width, int row) {
+    return BodyWidget{"entry", text,
+                      "width=" + std::to_string(width) + " -row=" + std::to_string(row) +
+                          " -column=1 -sticky= -padx=5 -pady=5 "};
+  };
+  const auto note = [](const char* text, int row) {
+    return BodyWidget{"note", text,
+                      "justify=left -row=" + std::to_string(row) +
+                          " -column=0 -columnspan=2 -sticky=w -padx=5 -pady=4 2 "};
+  };
+  std::vector<BodyWidget> seen;
+  on_dialog([&](ModalDialog& m) {
+    seen = dialog_body(tk(), m);
+    m.cancel();
+  });
+
+  GeoPointDialog(tk(), ".", "t", std::string("Recalage 2"), 44.0, 0.00001).run();
+  EXPECT_EQ(seen, (std::vector<BodyWidget>{label("Nom", 0), label("Latitude WGS84", 1),
+                                           label("Longitude WGS84", 2), entry("Recalage 2", 36, 0),
+                                           entry("44.0", 36, 1), entry("1e-05", 36, 2)}));
+  EntryDialog(tk(), ".", "t").run();
+  EXPECT_EQ(seen, (std::vector<BodyWidget>{label("Latitude WGS84", 0), label("Longitude WGS84", 1),
+                                           entry("", 36, 0), entry("", 36, 1)}));
+  ScaleXYDialog(tk(), ".", "t").run();
+  EXPECT_EQ(seen, (std::vector<BodyWidget>{
+                      label("Distance axe X (m)", 0), label("Distance axe Y / nord (m)", 1),
+                      entry("1000", 30, 0), entry("1000", 30, 1),
+                      note("Saisissez les distances reelles des axes X et Y du repere choisi dans l'image.", 2)}));
+  ScaleHorizontalDialog(tk(), ".", "t").run();
+  EXPECT_EQ(seen, (std::vector<BodyWidget>{
+                      label("Distance gauche -> droite (m)", 0), entry("1000", 30, 0),
+                      note("Mode 2 points : à utiliser si l'image est presque droite, avec nord vers le "
+                           "haut et pixels supposés carrés.",
+                           1)}));
 }
 
 TEST_F(InputGui, WrongFieldsKeepTheDialogOpenWithOneBoxEach) {
