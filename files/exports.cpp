@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 #include <numbers>
 #include <unordered_map>
 
@@ -13,6 +14,7 @@
 #include "calibration/local_frame.h"
 #include "calibration/shots.h"
 #include "calibration/utm.h"
+#include "files/exports_case_folding.h"
 
 namespace karvel {
 
@@ -84,37 +86,17 @@ bool is_unicode_space(long cp) {
          cp == 0x205F || cp == 0x3000;
 }
 
-// Case folding of the Latin, Greek and Cyrillic letters (the scripts of GPS
-// point names here), with the full foldings of that range (ß -> ss, ẞ -> ss,
-// İ -> i + combining dot, ŉ -> ʼn). Other characters stay as they are.
+// Full Unicode case folding of one code point (so "ß" matches "SS", "Ș" "ș"
+// and "Ύδρα" "ΎΔΡΑ"); a code point without a folding stays as it is.
 void append_folded(std::string& out, long cp) {
-  if (cp >= 'A' && cp <= 'Z') return append_utf8(out, cp + 0x20);
-  if (cp < 0x80) return append_utf8(out, cp);
-  if (cp == 0xB5) return append_utf8(out, 0x3BC);
-  if (cp == 0xDF || cp == 0x1E9E) return out.append("ss"), void();
-  if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) return append_utf8(out, cp + 0x20);
-  if (cp == 0x130) {
-    append_utf8(out, 'i');
-    return append_utf8(out, 0x307);
-  }
-  if (cp == 0x149) {
-    append_utf8(out, 0x2BC);
-    return append_utf8(out, 'n');
-  }
-  if (cp == 0x178) return append_utf8(out, 0xFF);
-  if (cp == 0x17F) return append_utf8(out, 's');
-  if ((cp >= 0x100 && cp <= 0x12F) || (cp >= 0x132 && cp <= 0x137) || (cp >= 0x14A && cp <= 0x177))
-    return append_utf8(out, (cp % 2 == 0) ? cp + 1 : cp);
-  if ((cp >= 0x139 && cp <= 0x148) || (cp >= 0x179 && cp <= 0x17E))
-    return append_utf8(out, (cp % 2 == 1) ? cp + 1 : cp);
-  if (cp >= 0x391 && cp <= 0x3AB && cp != 0x3A2) return append_utf8(out, cp + 0x20);
-  if (cp == 0x3C2) return append_utf8(out, 0x3C3);
-  if (cp >= 0x400 && cp <= 0x40F) return append_utf8(out, cp + 0x50);
-  if (cp >= 0x410 && cp <= 0x42F) return append_utf8(out, cp + 0x20);
-  if ((cp >= 0x460 && cp <= 0x481) || (cp >= 0x48A && cp <= 0x4BF) || (cp >= 0x4D0 && cp <= 0x52F))
-    return append_utf8(out, (cp % 2 == 0) ? cp + 1 : cp);
-  if (cp >= 0xFF21 && cp <= 0xFF3A) return append_utf8(out, cp + 0x20);
-  append_utf8(out, cp);
+  if (cp < 0x80) return append_utf8(out, cp >= 'A' && cp <= 'Z' ? cp + 0x20 : cp);
+  const auto* begin = std::begin(case_folding::TABLE);
+  const auto* end = std::end(case_folding::TABLE);
+  const auto* it = std::lower_bound(begin, end, static_cast<char32_t>(cp),
+                                    [](const case_folding::Mapping& m, char32_t c) { return m.from < c; });
+  if (it == end || it->from != static_cast<char32_t>(cp)) return append_utf8(out, cp);
+  for (const char32_t to : it->to)
+    if (to != 0) append_utf8(out, static_cast<long>(to));
 }
 
 std::string case_folded(std::string_view text) {

@@ -137,12 +137,16 @@ TEST(RecalageRotation, TurningByTheAngleBringsTheStationOntoTheGpsDirection) {
 
 TEST(ReferenceLookup, TrimsAndFoldsCase) {
   const std::vector<GeoRefPoint> pts = {{"Col", 0, 0, 1, 1},     {" col ", 0, 0, 2, 2}, {"ÉCOLE", 0, 0, 3, 3},
-                                        {"Straße", 0, 0, 4, 4}, {"\u00a0Pic\u2003", 0, 0, 5, 5}};
+                                        {"Straße", 0, 0, 4, 4}, {"\u00a0Pic\u2003", 0, 0, 5, 5},
+                                        {"Ύδρα", 0, 0, 6, 6},   {"Șura Mare", 0, 0, 7, 7}, {"Ạo", 0, 0, 8, 8},
+                                        {"ԵՐԵՎԱՆ", 0, 0, 9, 9}, {"ﬀ", 0, 0, 10, 10}};
   const struct {
     const char* name;
     std::optional<std::size_t> index;
   } cases[] = {{"Col", 0},     {" col ", 0},   {"COL", 0}, {"école", 2}, {"STRASSE", 3},
-               {"pic", 4},     {"Pic ", 4},    {"Co", std::nullopt}, {"", std::nullopt}};
+               {"pic", 4},     {"Pic ", 4},    {"Co", std::nullopt}, {"", std::nullopt},
+               // Beyond the basic Latin, Greek and Cyrillic letters.
+               {"ΎΔΡΑ", 5},    {"șura mare", 6}, {"ạO", 7}, {"Երեվան", 8}, {"FF", 9}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(_find_reference_point_index_by_name(pts, c.name), c.index);
