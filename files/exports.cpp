@@ -289,9 +289,14 @@ std::string joined(const std::vector<std::string>& lines) {
 
 std::string station_label(const std::string& name) { return "la station « " + name + " »"; }
 
+// What follows the last slash or backslash; without either, the path less a
+// leading drive letter and its colon ("C:plan.tif" names plan.tif).
 std::string last_path_component(const std::string& path) {
   const std::size_t sep = path.find_last_of("/\\");
-  return sep == std::string::npos ? path : path.substr(sep + 1);
+  if (sep != std::string::npos) return path.substr(sep + 1);
+  if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])))
+    return path.substr(2);
+  return path;
 }
 
 Point station_position(const StationMap& stations, const std::string& name, std::size_t shot_index,
@@ -368,15 +373,7 @@ std::string build_kml(const ExportState& state, const std::string& line_color, i
 std::string trox_cave_name(const std::optional<std::string>& image_path, int zone,
                            const std::string& hemisphere) {
   const std::string path = image_path && !image_path->empty() ? *image_path : std::string("projet");
-  std::string name;
-  const std::size_t sep = path.find_last_of("/\\");
-  if (sep != std::string::npos) {
-    name = path.substr(sep + 1);
-  } else if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
-    name = path.substr(2);  // a drive letter is no part of the file name
-  } else {
-    name = path;
-  }
+  std::string name = last_path_component(path);
   const std::size_t dot = name.rfind('.');
   if (dot != std::string::npos) {
     const std::size_t first_other = name.find_first_not_of('.');

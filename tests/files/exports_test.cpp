@@ -238,9 +238,21 @@ TEST(Kml, LinesStyleNamesAndShift) {
   EXPECT_EQ(lines[24], "<name>1 vers A&amp;1</name>");
   EXPECT_EQ(doc.substr(doc.size() - 7), "\n</kml>");
 
-  for (const std::optional<std::string>& none : {std::optional<std::string>(), std::optional<std::string>("")}) {
-    n.image_path = none;
-    EXPECT_EQ(split_lines(build_kml(n.state(), KML_BLUE, 3))[3], "<name>projet</name>");
+  const struct {
+    std::optional<std::string> path;
+    const char* line;
+  } names[] = {
+      {std::nullopt, "<name>projet</name>"},
+      {std::string(""), "<name>projet</name>"},
+      {std::string("C:\\scans\\gouffre.png"), "<name>gouffre.png</name>"},
+      {std::string("C:plan.tif"), "<name>plan.tif</name>"},  // the drive is no part of the name
+      {std::string("/a/dir/"), "<name></name>"},
+      {std::string("plan.v2.jpg"), "<name>plan.v2.jpg</name>"},
+  };
+  for (const auto& c : names) {
+    SCOPED_TRACE(c.line);
+    n.image_path = c.path;
+    EXPECT_EQ(split_lines(build_kml(n.state(), KML_BLUE, 3))[3], c.line);
   }
 }
 
