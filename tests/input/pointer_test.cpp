@@ -97,3 +97,66 @@ TEST(Press, NothingWithoutDrawingButTheRightPan) {
 
 }  // namespace
 }  // namespace karvel
+
+namespace karvel {
+namespace {
+
+// A left motion pans only with a press under way, a drawing and a panning mode.
+TEST(Press, LeftDragGuards) {
+  struct Case {
+    const char* title;
+    bool pressed;
+    bool has_image;
+    const char* mode;
+    bool pans;
+  };
+  const std::vector<Case> cases = {
+      {"idle", true, true, "idle", true},
+      {"continuation", true, true, "trace_continue", true},
+      {"branch", true, true, "trace_branch", true},
+      {"entrance mode", true, true, "set_entry", false},
+      {"GPS-point mode", true, true, "add_reference", false},
+      {"scale mode", true, true, "define_scale", false},
+      {"no press", false, true, "idle", false},
+      {"no drawing", true, false, "idle", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    PressState p;
+    p.left_button_down = c.pressed;
+    p.drag_last_x = 10;
+    p.drag_last_y = 10;
+    const PressState before = p;
+    ViewState v;
+    EXPECT_EQ(left_drag(p, v, c.has_image, c.mode, 13, 6), c.pans);
+    if (c.pans) {
+      EXPECT_EQ(v, (ViewState{1.0, 23.0, 16.0}));
+      EXPECT_TRUE(p.left_dragging);
+      EXPECT_EQ(p.drag_last_x, 13);
+      EXPECT_EQ(p.drag_last_y, 6);
+    } else {
+      EXPECT_EQ(v, ViewState{});
+      EXPECT_EQ(p, before) << "a press that may not pan stays a click";
+    }
+  }
+}
+
+// Both pans share the last position: a right press during a left pan re-bases
+// the left pan on the right press.
+TEST(Press, PansShareTheLastPosition) {
+  PressState p;
+  ViewState v;
+  left_press(p, true, "idle", 10, 10);
+  left_drag(p, v, true, "idle", 12, 10);
+  right_press(p, 100, 100);
+  EXPECT_TRUE(p.left_button_down);
+  EXPECT_TRUE(p.left_dragging) << "the right press leaves the left press state";
+  left_drag(p, v, true, "idle", 101, 100);
+  EXPECT_EQ(v, (ViewState{1.0, 23.0, 20.0}));
+  right_release(p);
+  EXPECT_TRUE(p.left_button_down);
+  EXPECT_FALSE(left_release(p));
+}
+
+}  // namespace
+}  // namespace karvel
