@@ -7,6 +7,8 @@
 #include <limits>
 #include <stdexcept>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 
 #include <rapidjson/error/error.h>
 #include <rapidjson/reader.h>
@@ -174,6 +176,41 @@ void JsonWriter::value_number_text(std::string_view text) {
 void JsonWriter::value_null() {
   before_value();
   out_ += "null";
+}
+
+void JsonWriter::value_parsed(const JsonValue& value) {
+  switch (value.kind) {
+    case JsonValue::Kind::Null: value_null(); break;
+    case JsonValue::Kind::Bool:
+      before_value();
+      out_ += value.boolean ? "true" : "false";
+      break;
+    case JsonValue::Kind::Number:
+      if (value.is_integer()) {
+        value_number_text(value.text == "-0" ? std::string_view("0") : std::string_view(value.text));
+      } else {
+        value_double(value.number());
+      }
+      break;
+    case JsonValue::Kind::String: value_string(value.text); break;
+    case JsonValue::Kind::Array:
+      begin_array();
+      for (const JsonValue& item : value.items) value_parsed(item);
+      end_array();
+      break;
+    case JsonValue::Kind::Object:
+      begin_object();
+      std::unordered_map<std::string_view, std::size_t> last;
+      for (std::size_t i = 0; i < value.members.size(); ++i) last[value.members[i].first] = i;
+      std::unordered_set<std::string_view> written;
+      for (const auto& [name, member] : value.members) {
+        if (!written.insert(name).second) continue;
+        key(name);
+        value_parsed(value.members[last[name]].second);
+      }
+      end_object();
+      break;
+  }
 }
 
 // ---- reading ---------------------------------------------------------------

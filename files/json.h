@@ -32,6 +32,8 @@ std::string json_double_text(double value);
 // The text is taken as UTF-8 and copied byte for byte outside the escapes.
 std::string json_string_literal(std::string_view text);
 
+struct JsonValue;
+
 // Writes one JSON document in the project file's layout. Calls must nest
 // properly (key() only directly inside an object, before each member's value);
 // text() gives the document so far.
@@ -48,6 +50,10 @@ class JsonWriter {
   // An already formatted number (an integer text kept from a read document).
   void value_number_text(std::string_view text);
   void value_null();
+  // A value of a read document, written as a reader that builds plain values
+  // would write it again: integers in decimal ("-0" as "0"), other numbers as
+  // doubles, an object's repeated member at its first place with its last value.
+  void value_parsed(const JsonValue& value);
 
   const std::string& text() const { return out_; }
   std::string take() { return std::move(out_); }

@@ -1,5 +1,6 @@
 #include "files/project_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -244,12 +245,33 @@ std::string build_project_document(const ProjectSnapshot& p) {
 
   w.key("manual_segments");
   w.begin_array();
+  // Shots are only ever appended or deleted in the window, so the loaded ones
+  // still held keep their order: matching them in one forward pass finds them.
+  const std::vector<KeptShot>* kept_shots = kept && !kept->manual_segments.empty() ? &kept->manual_segments : nullptr;
+  std::size_t next_kept = 0;
   for (const ManualSegment& seg : p.manual_segments) {
+    const KeptShot* as_read = nullptr;
+    if (kept_shots) {
+      for (std::size_t k = next_kept; k < kept_shots->size(); ++k) {
+        if ((*kept_shots)[k].segment == seg) {
+          as_read = &(*kept_shots)[k];
+          next_kept = k + 1;
+          break;
+        }
+      }
+    }
     w.begin_object();
-    w.key("dep");
-    w.value_string(seg.dep);
-    w.key("arr");
-    w.value_string(seg.arr);
+    if (as_read) {
+      for (const auto& [name, value] : as_read->members) {
+        w.key(name);
+        w.value_parsed(value);
+      }
+    } else {
+      w.key("dep");
+      w.value_string(seg.dep);
+      w.key("arr");
+      w.value_string(seg.arr);
+    }
     w.end_object();
   }
   w.end_array();
@@ -387,6 +409,21 @@ std::optional<PreferenceValue> size_value(const JsonValue* prefs, const char* na
   return out;
 }
 
+// An object's members in document order, each name once: at its first place,
+// with its last value (as a later member overrides an earlier one).
+std::vector<std::pair<std::string, JsonValue>> shot_members(const JsonValue& obj) {
+  std::vector<std::pair<std::string, JsonValue>> out;
+  for (const auto& [name, value] : obj.members) {
+    const auto same = std::find_if(out.begin(), out.end(), [&](const auto& m) { return m.first == name; });
+    if (same == out.end()) {
+      out.emplace_back(name, value);
+    } else {
+      same->second = value;
+    }
+  }
+  return out;
+}
+
 std::optional<std::string> name_value(const JsonValue* prefs, const char* name) {
   if (!prefs) return std::nullopt;
   const JsonValue* v = prefs->find(name);
@@ -478,6 +515,8 @@ ProjectData parse_project_document(std::string_view text) {
 
   if (const JsonValue* list = container_member(root, "manual_segments", JsonValue::Kind::Array, false)) {
     out.manual_segments.reserve(list->items.size());
+    std::vector<KeptShot> kept_shots;
+    bool plain_shots = true;
     for (std::size_t i = 0; i < list->items.size(); ++i) {
       const JsonValue& item = list->items[i];
       const std::string place = "Visée n° " + std::to_string(i + 1);
@@ -490,8 +529,12 @@ ProjectData parse_project_document(std::string_view text) {
           refuse(place + " : " + guillemets(member) + " doit être un texte (" + kind_name(*v) + " trouvé).");
         (std::string_view(member) == "dep" ? seg.dep : seg.arr) = v->text;
       }
+      kept_shots.push_back({seg, shot_members(item)});
+      plain_shots = plain_shots && kept_shots.back().members.size() == 2 &&
+                    kept_shots.back().members[0].first == "dep" && kept_shots.back().members[1].first == "arr";
       out.manual_segments.push_back(std::move(seg));
     }
+    if (!plain_shots) out.integer_texts.manual_segments = std::move(kept_shots);
   }
 
   const JsonValue* view = container_member(root, "view", JsonValue::Kind::Object, false);

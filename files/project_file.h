@@ -16,6 +16,7 @@
 #include "app/preferences.h"
 #include "calibration/records.h"
 #include "calibration/station_map.h"
+#include "files/json.h"
 
 namespace karvel {
 
@@ -60,14 +61,25 @@ struct IntegerText {
   std::string text;  // empty: the field was not given as an integer
 };
 
-// Where a read document gave integers: GPS points by list position (x, y, lat,
-// lon), the entrance (x, y, lat, lon), the scale's ten fields in record order,
-// stations by name (x, y).
+// A shot as a read document gave it: its members in document order, a repeated
+// name at its first place (the value is the last one's).
+struct KeptShot {
+  ManualSegment segment;
+  std::vector<std::pair<std::string, JsonValue>> members;
+};
+
+// What a read document said that the window's records do not hold. Integers:
+// GPS points by list position (x, y, lat, lon), the entrance (x, y, lat, lon),
+// the scale's ten fields in record order, stations by name (x, y). Shots: every
+// shot in list order, but only when one of them is more than "dep" then "arr"
+// (extra members, or another order); a save writes a shot so again while the
+// window still holds it.
 struct ProjectIntegerTexts {
   std::vector<std::array<IntegerText, 4>> reference_points;
   std::array<IntegerText, 4> entry_point;
   std::array<IntegerText, 10> scale_info;
   std::unordered_map<std::string, std::array<IntegerText, 2>> station_coords;
+  std::vector<KeptShot> manual_segments;
 };
 
 // ---- writing -------------------------------------------------------------------
@@ -127,8 +139,8 @@ struct ProjectData {
 // "scale_info" objects or null; "station_coords", "view" and
 // "display_preferences" objects; each record with exactly its fields, "name" a
 // text and the others numbers; each station an array of two numbers; each shot an
-// object whose "dep" and "arr" are texts (other members are dropped). Nothing is
-// returned unless all of it is sound.
+// object whose "dep" and "arr" are texts (its other members are kept for the next
+// save). Nothing is returned unless all of it is sound.
 ProjectData parse_project_document(std::string_view text);
 
 }  // namespace karvel

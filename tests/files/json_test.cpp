@@ -110,6 +110,18 @@ TEST(JsonWriter, TwoSpaceLayoutWithEmptyContainersInline) {
             "  \"e\": 3\n}");
 }
 
+TEST(JsonWriter, ParsedValuesAreWrittenAsPlainValues) {
+  const JsonValue v = parse_json_document(
+      R"({"i": -0, "big": 123456789012345678901234567890, "f": 2.50, "e": 1E2, "t": NaN, "b": [false, "\u00e9/"],
+          "d": {"k": 1, "j": 2, "k": 3}, "o": {}})");
+  JsonWriter w;
+  w.value_parsed(v);
+  EXPECT_EQ(w.text(),
+            "{\n  \"i\": 0,\n  \"big\": 123456789012345678901234567890,\n  \"f\": 2.5,\n  \"e\": 100.0,\n"
+            "  \"t\": NaN,\n  \"b\": [\n    false,\n    \"é/\"\n  ],\n  \"d\": {\n    \"k\": 3,\n    \"j\": 2\n  },\n"
+            "  \"o\": {}\n}");
+}
+
 TEST(JsonReader, AcceptsAnyLayoutOrderAndTheThreeTokens) {
   const JsonValue v = parse_json_document(
       "\r\n {\"b\":[NaN,Infinity,-Infinity,1,-0,2.50,1e3],\"a\":\"\\u00e9\",\"b\":\"last\"}\t\n");

@@ -224,6 +224,37 @@ TEST(ProjectDocument, ShotsNamingMissingStationsStayLoadable) {
   EXPECT_EQ(d.manual_segments[0], (ManualSegment{"0", "9"}));
 }
 
+TEST(ProjectDocument, ShotsAreWrittenBackWithTheMembersTheyWereReadWith) {
+  const ProjectData d = parse_project_document(R"({"manual_segments": [
+      {"dep": "0", "arr": "1"},
+      {"arr": "2", "dep": "1", "note": "étroiture", "len": 2.50, "n": -0, "tags": [true, null, {"a": 1, "a": 2}]},
+      {"dep": "2", "arr": "3", "dep": "2", "extra": {}}]})");
+  ASSERT_EQ(d.manual_segments.size(), 3u);
+  State s = from(d);
+  s.kept = &d.integer_texts;
+  const std::string shot1 =
+      "    {\n      \"arr\": \"2\",\n      \"dep\": \"1\",\n      \"note\": \"étroiture\",\n"
+      "      \"len\": 2.5,\n      \"n\": 0,\n      \"tags\": [\n        true,\n        null,\n        {\n"
+      "          \"a\": 2\n        }\n      ]\n    }";
+  const std::string shot2 = "    {\n      \"dep\": \"2\",\n      \"arr\": \"3\",\n      \"extra\": {}\n    }";
+  const std::string plain01 = "    {\n      \"dep\": \"0\",\n      \"arr\": \"1\"\n    }";
+  EXPECT_NE(s.document().find("\"manual_segments\": [\n" + plain01 + ",\n" + shot1 + ",\n" + shot2 + "\n  ]"),
+            std::string::npos)
+      << s.document();
+
+  // Deleting a shot and adding one keeps the others as read; the new one is plain.
+  s.manual_segments.erase(s.manual_segments.begin());
+  s.manual_segments.push_back({"3", "4"});
+  const std::string plain34 = "    {\n      \"dep\": \"3\",\n      \"arr\": \"4\"\n    }";
+  EXPECT_NE(s.document().find("\"manual_segments\": [\n" + shot1 + ",\n" + shot2 + ",\n" + plain34 + "\n  ]"),
+            std::string::npos)
+      << s.document();
+
+  // Shots read as "dep" then "arr" keep nothing aside.
+  EXPECT_TRUE(parse_project_document(R"({"manual_segments": [{"dep": "0", "arr": "1"}]})")
+                  .integer_texts.manual_segments.empty());
+}
+
 // ---- paths -----------------------------------------------------------------
 
 class ProjectPaths : public ::testing::Test {
