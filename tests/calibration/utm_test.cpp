@@ -57,8 +57,12 @@ TEST(Utm, ReferenceValues) {
     const UtmPosition u = _latlon_to_utm(c.lat, c.lon);
     EXPECT_EQ(c.zone, u.zone);
     EXPECT_EQ(c.hemisphere, u.hemisphere);
-    if (!std::isnan(c.easting)) EXPECT_NEAR(c.easting, u.easting, kMm);
-    if (!std::isnan(c.northing)) EXPECT_NEAR(c.northing, u.northing, kMm);
+    if (!std::isnan(c.easting)) {
+      EXPECT_NEAR(c.easting, u.easting, kMm);
+    }
+    if (!std::isnan(c.northing)) {
+      EXPECT_NEAR(c.northing, u.northing, kMm);
+    }
   }
 }
 
