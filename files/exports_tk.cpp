@@ -168,7 +168,15 @@ std::optional<RecalageChoice> DornelAppV5::_ask_recalage_for_export(const std::s
   }
   const GeoRefPoint& anchor = reference_points[*anchor_index];
 
-  const LatLon at_station = pixel_to_latlon(position->x, position->y);
+  // The exports have checked the entrance and the scale, but the conversion
+  // still refuses an entrance on a pole: say so rather than fail unseen.
+  LatLon at_station;
+  try {
+    at_station = pixel_to_latlon(position->x, position->y);
+  } catch (const std::exception& e) {
+    show_error(tk, root, "Erreur", e.what());
+    return std::nullopt;
+  }
   const double delta_lat = anchor.lat - at_station.lat;
   const double delta_lon = anchor.lon - at_station.lon;
   RecalageChoice choice;

@@ -357,6 +357,26 @@ TEST_F(FilesWindow, RegistrationThatCannotBeSetUp) {
   EXPECT_TRUE(seen().empty());
 }
 
+TEST_F(FilesWindow, RegistrationOnAPoleEntranceSaysWhyAndStops) {
+  load_network();
+  app().entry_point->lat = 90.0;  // accepted by the entrance dialog
+  for (const char* name : {"KML", "TROX/TRO"}) {
+    SCOPED_TRACE(name);
+    stubs().clear();
+    stubs().queue("tk_messageBox", "yes");
+    choose({"ok 1", "ok"});
+    EXPECT_FALSE(app()._ask_recalage_for_export(name));
+    ASSERT_EQ(message_boxes().size(), 2u);
+    EXPECT_EQ(message_boxes()[1].title(), "Erreur");
+    EXPECT_NE(message_boxes()[1].message().find("latitude"), std::string::npos) << message_boxes()[1].message();
+  }
+  stubs().clear();
+  stubs().queue("tk_messageBox", "yes");
+  choose({"ok 1", "ok"});
+  EXPECT_FALSE(app()._run_export_kml());
+  EXPECT_TRUE(stubs().calls_of("tk_getSaveFile").empty());
+}
+
 // ---- exports -------------------------------------------------------------------
 
 TEST_F(FilesWindow, ExportPreconditions) {
