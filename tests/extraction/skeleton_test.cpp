@@ -120,6 +120,11 @@ TEST(MaskToSkeleton, SameAsTheLiteralLoopOnRandomMasks) {
     // Grey levels 0..3 are eroded and dilated as such.
     const cv::Mat grey = m * 2 + testing::random_stroke_mask(rng, m.rows, m.cols, 3);
     ASSERT_TRUE(same_pixels(mask_to_skeleton(grey), reference::mask_to_skeleton(grey))) << "grey round " << round;
+    // Fractions are cut toward zero by the cast, not rounded: 0.7 is background.
+    cv::Mat fractions;
+    grey.convertTo(fractions, CV_32F, 0.7);
+    ASSERT_TRUE(same_pixels(mask_to_skeleton(fractions), reference::mask_to_skeleton(fractions)))
+        << "fraction round " << round;
   }
 }
 

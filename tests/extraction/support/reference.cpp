@@ -44,8 +44,16 @@ double py_max(double a, double b) { return b > a ? b : a; }
 }  // namespace
 
 cv::Mat mask_to_skeleton(const cv::Mat& mask) {
-  cv::Mat work;
-  mask.convertTo(work, CV_8U);
+  // A plain cast, saturating: values are cut toward zero, below 0 gives 0 and
+  // above 255 gives 255 (NaN is no ink).
+  cv::Mat wide;
+  mask.convertTo(wide, CV_64F);
+  cv::Mat work(mask.size(), CV_8U);
+  for (int y = 0; y < wide.rows; ++y)
+    for (int x = 0; x < wide.cols; ++x) {
+      const double v = wide.at<double>(y, x);
+      work.at<uchar>(y, x) = !(v >= 0) ? 0 : v >= 255 ? 255 : static_cast<uchar>(std::trunc(v));
+    }
   double mx = 0;
   cv::minMaxLoc(work, nullptr, &mx);
   if (mx <= 1) work = work * 255;
