@@ -192,5 +192,90 @@ TEST_F(ExtractionDialogTest, ModeTextIsTrimmedAndLowerCasedOnOk) {
   EXPECT_EQ((*dialog.result_data)[11].second, SettingValue(std::string("rouge pur")));
 }
 
+TEST_F(ExtractionDialogTest, FormRowsLabelsWidgetsAndSpacing) {
+  ExtractionParamsDialog dialog(tk(), ".", "Réglages", ExtractionSettings{});
+  on_dialog([&](ModalDialog& d) {
+    const std::string body = d.window() + ".body";
+    const auto at = [&](int row, int column) {
+      return tk().call({"grid", "slaves", body, "-row", row, "-column", column});
+    };
+    const auto grid_option = [&](const std::string& widget, const char* option) {
+      return tk().call({"dict", "get", tk().call({"grid", "info", widget}), option});
+    };
+    const struct {
+      const char* label;
+      const char* input_class;
+    } rows[] = {
+        {"Niveau de tolérance rouge", "TFrame"},
+        {"Mode de rouge", "TCombobox"},
+        {"Mode de recollement", "TCombobox"},
+        {"Tolérance teinte rouge (HSV)", "TEntry"},
+        {"Saturation min", "TEntry"},
+        {"Valeur min", "TEntry"},
+        {"Dominance rouge min", "TEntry"},
+        {"Rouge min (R)", "TEntry"},
+        {"Nettoyage morphologique", "TEntry"},
+        {"Aire min composant", "TEntry"},
+        {"Simplification polyline (px)", "TEntry"},
+        {"Longueur mini segment (px)", "TEntry"},
+        {"Rayon recherche entrée (px)", "TEntry"},
+    };
+    for (int row = 0; row < 13; ++row) {
+      SCOPED_TRACE(rows[row].label);
+      const std::string label = at(row, 0);
+      const std::string input = at(row, 1);
+      ASSERT_FALSE(label.empty());
+      ASSERT_FALSE(input.empty());
+      EXPECT_EQ(tk().call({"winfo", "class", label}), "TLabel");
+      EXPECT_EQ(tk().call({label, "cget", "-text"}), rows[row].label);
+      EXPECT_EQ(grid_option(label, "-sticky"), "w");
+      EXPECT_EQ(tk().call({"winfo", "class", input}), rows[row].input_class);
+      EXPECT_EQ(grid_option(input, "-sticky"), "ew");
+      for (const std::string& w : {label, input}) {
+        EXPECT_EQ(grid_option(w, "-padx"), "5");
+        EXPECT_EQ(grid_option(w, "-pady"), row == 0 ? "5 8" : "4");
+      }
+      if (row > 0) EXPECT_EQ(tk().call({input, "cget", "-width"}), "18");
+    }
+    const std::string check = at(13, 0);
+    ASSERT_FALSE(check.empty());
+    EXPECT_EQ(tk().call({"winfo", "class", check}), "TCheckbutton");
+    EXPECT_EQ(tk().call({check, "cget", "-text"}), "Limiter au composant relié à l'entrée");
+    EXPECT_EQ(grid_option(check, "-columnspan"), "2");
+    EXPECT_EQ(grid_option(check, "-sticky"), "w");
+    EXPECT_EQ(grid_option(check, "-pady"), "4");
+
+    // The choosers: read-only lists of their choices, in order.
+    const std::string preset_frame = at(0, 1);
+    const std::string preset_combo = tk().call({"grid", "slaves", preset_frame, "-column", 0});
+    const std::string apply = tk().call({"grid", "slaves", preset_frame, "-column", 1});
+    EXPECT_EQ(apply, dialog.apply_button());
+    EXPECT_EQ(tk().call({apply, "cget", "-text"}), "Appliquer");
+    EXPECT_EQ(grid_option(apply, "-padx"), "6 0");
+    EXPECT_EQ(tk().call({"grid", "columnconfigure", preset_frame, 0, "-weight"}), "1");
+    const struct {
+      std::string combo;
+      const char* values;
+    } combos[] = {
+        {preset_combo, "Normal Souple Extrême"},
+        {at(1, 1), "{rouge pur} {rouge tolérant}"},
+        {at(2, 1), "strict agressif"},
+    };
+    for (const auto& c : combos) {
+      EXPECT_EQ(tk().call({c.combo, "cget", "-values"}), c.values);
+      EXPECT_EQ(tk().call({c.combo, "cget", "-state"}), "readonly");
+      EXPECT_EQ(tk().call({c.combo, "cget", "-width"}), "18");
+    }
+
+    // The button row, left to right, "OK" drawn as the default button.
+    const std::string buttons = tk().call({"winfo", "parent", dialog.ok_button()});
+    EXPECT_EQ(tk().call({"pack", "slaves", buttons}),
+              dialog.reset_button() + " " + dialog.ok_button() + " " + dialog.cancel_button());
+    EXPECT_EQ(tk().call({dialog.ok_button(), "cget", "-default"}), "active");
+    d.cancel();
+  });
+  EXPECT_FALSE(dialog.run());
+}
+
 }  // namespace
 }  // namespace karvel
