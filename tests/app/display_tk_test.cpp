@@ -106,6 +106,13 @@ TEST_F(DisplayWindow, OpenImageOffersTheImageTypesAndLoads) {
   EXPECT_EQ(dialogs[0].title(), "Choisir une image");
   EXPECT_EQ(dialogs[0].option("-filetypes"),
             "{Images {*.png *.jpg *.jpeg *.tif *.tiff *.bmp}} {{Tous les fichiers} *.*}");
+  // A default extension would be appended to a name typed without one; the
+  // dialog opens wherever the toolkit opens it.
+  for (const char* absent : {"-defaultextension", "-initialdir", "-initialfile"}) {
+    EXPECT_EQ(dialogs[0].options.count(absent), 0u) << absent;
+  }
+  // The main window is the toolkit's own default owner: nothing else is named.
+  EXPECT_EQ(dialogs[0].option("-parent"), ".");
   ASSERT_TRUE(app().original_image.has_value());
   EXPECT_EQ(app().original_image->size(), cv::Size(30, 20));
   EXPECT_EQ(*app().image_path, path);
