@@ -457,6 +457,54 @@ TEST_F(InputGui, ManagerOpenedTwiceGivesOneWindow) {
   EXPECT_EQ(tk().call({*app().ref_manager_listbox, "size"}), "1");
 }
 
+TEST_F(InputGui, ManagerWindowLayout) {
+  app().open_reference_manager();
+  pump();
+  ASSERT_TRUE(app().ref_manager_window);
+  const std::string w = *app().ref_manager_window;
+  EXPECT_EQ(tk().call({"wm", "title", w}), "Points de recalage GPS");
+  EXPECT_EQ(tk().call({"winfo", "width", w}) + "x" + tk().call({"winfo", "height", w}), "760x360");
+  EXPECT_EQ(tk().call({"wm", "transient", w}), app().root);
+  EXPECT_EQ(tk().call({"grab", "current"}), "") << "the manager takes no grab";
+  const auto grid = [this](const std::string& widget, const std::string& option) {
+    return tk().call({"dict", "get", tk().call({"grid", "info", widget}), option});
+  };
+  const std::string list = *app().ref_manager_listbox;
+  EXPECT_EQ(tk().call({"winfo", "class", list}), "Listbox");
+  EXPECT_EQ(tk().call({list, "cget", "-height"}), "12");
+  EXPECT_EQ(tk().call({list, "cget", "-selectmode"}), "browse");
+  EXPECT_EQ(grid(list, "-sticky"), "nesw");
+  EXPECT_EQ(grid(list, "-pady"), "0 8");
+  const std::string frame = tk().call({"winfo", "parent", list});
+  EXPECT_EQ(tk().call({frame, "cget", "-padding"}), "10");
+  struct Button {
+    std::string text, column, padx;
+  };
+  const std::vector<Button> expected = {{"Ajouter", "0", "0 4"}, {"Éditer", "1", "4"}, {"Supprimer", "2", "4 0"}};
+  const std::string buttons = frame + ".buttons";
+  ASSERT_EQ(tk().call_list({"winfo", "children", buttons}).size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const std::string b = tk().call_list({"winfo", "children", buttons})[i];
+    EXPECT_EQ(tk().call({"winfo", "class", b}), "TButton");
+    EXPECT_EQ(tk().call({b, "cget", "-text"}), expected[i].text);
+    EXPECT_EQ(grid(b, "-row"), "0");
+    EXPECT_EQ(grid(b, "-column"), expected[i].column);
+    EXPECT_EQ(grid(b, "-sticky"), "ew");
+    EXPECT_EQ(grid(b, "-padx"), expected[i].padx);
+    EXPECT_EQ(tk().call({"grid", "columnconfigure", buttons, static_cast<int>(i), "-weight"}), "1");
+  }
+  // Without a drawing, "Ajouter" refuses and the mode stays.
+  tk().call({buttons + ".add", "invoke"});
+  ASSERT_FALSE(message_boxes().empty());
+  EXPECT_EQ(message_boxes().back().title(), "Info");
+  EXPECT_EQ(message_boxes().back().message(), "Chargez d'abord une image.");
+  EXPECT_EQ(app().mode, "idle");
+  // "Supprimer" without a selection says nothing.
+  const auto boxes = message_boxes().size();
+  tk().call({buttons + ".delete", "invoke"});
+  EXPECT_EQ(message_boxes().size(), boxes);
+}
+
 TEST_F(InputGui, AddReferenceByAClickFromTheManager) {
   load_drawing();
   app().reference_points = {GeoRefPoint{"a", 1, 1, 1, 1}, GeoRefPoint{"b", 2, 2, 2, 2}};
