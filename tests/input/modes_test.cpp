@@ -47,6 +47,11 @@ TEST(ScaleBuilding, ThreePoint) {
   // No orthogonality test.
   auto skew = build_three_point_scale({300, 100}, {100, 500}, {700, 520}, 1.0, 1.0);
   EXPECT_TRUE(skew.scale);
+  // Nor a length test: a vertical axis of zero pixels is kept, and the scale's
+  // own derived values then report it unusable.
+  auto flat = build_three_point_scale({100, 500}, {100, 500}, {700, 500}, 1.0, 1.0);
+  ASSERT_TRUE(flat.scale);
+  expect_scale(*flat.scale, {100, 500, 700, 500, 100, 500, 100, 500, 1, 1});
   auto reversed = build_three_point_scale({100, 100}, {700, 500}, {100, 500}, 1.0, 1.0);
   EXPECT_FALSE(reversed.scale);
   EXPECT_EQ(reversed.error,
