@@ -507,16 +507,16 @@ TEST_F(FilesWindow, TroxWithRegistration) {
   const auto boxes = message_boxes();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[1].title(), "Recalage TROX/TRO");
-  const std::string& m = boxes[1].message();
-  EXPECT_EQ(m.rfind("Recalage export activé : station 1 -> recalage GPS Ouest (Δlat=-0.0000898, Δlon=-0.0100000).\n\n"
-                    "Correction TROX : DeclinAuto=M, Declin=-90.0000° sur la ligne Param",
-                    0),
-            0u)
-      << m;
-  EXPECT_NE(m.find("\nEntrée TROX en UTM (km) : zone 31N, X=657.630641, Y=4984.896172.\nProjection : UTM / WGS84 "
-                   "zone 31N (pas ED50).\nVisualTopo obligatoire"),
-            std::string::npos)
-      << m;
+  EXPECT_EQ(boxes[1].message(),
+            "Recalage export activé : station 1 -> recalage GPS Ouest (Δlat=-0.0000898, Δlon=-0.0100000).\n\n"
+            "Correction TROX : DeclinAuto=M, Declin=-90.0000° sur la ligne Param (VisualTopo lit la correction "
+            "d’orientation sous ce nom ; ce n’est pas une déclinaison magnétique). Toutes les visées : Pte=0,00 "
+            "(plan).\nAngle = azimut GPS (entrée → point GPS de recalage) − azimut sur l'image (entrée → station "
+            "topo), nord géographique ; le signe vient seul de cette géométrie.\nEntrée TROX en UTM (km) : zone 31N, "
+            "X=657.630641, Y=4984.896172.\nProjection : UTM / WGS84 zone 31N (pas ED50).\nVisualTopo obligatoire : "
+            "menu Cavité → Options → nord « Géographique » (pas magnétique). Ne pas activer la déclinaison magnétique "
+            "automatique pour ce fichier.");
+  EXPECT_EQ(status(), "TROX exporté : net.trox");
 }
 
 TEST_F(FilesWindow, TroxStopsBeforeTheDialogOutsideUtm) {
