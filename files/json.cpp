@@ -229,6 +229,7 @@ double json_number_value(std::string_view text) {
   if (text == "NaN") return std::numeric_limits<double>::quiet_NaN();
   if (text == "Infinity") return std::numeric_limits<double>::infinity();
   if (text == "-Infinity") return -std::numeric_limits<double>::infinity();
+  if (text == "-0") return 0.0;  // an integer zero has no sign, unlike -0.0
   double value = 0.0;
   const auto res = std::from_chars(text.data(), text.data() + text.size(), value);
   if (res.ec != std::errc::result_out_of_range) return value;

@@ -92,7 +92,7 @@ struct JsonValue {
   // A number written without fraction or exponent (not NaN nor an infinity).
   bool is_integer() const;
   // The number's value as a double (correctly rounded; beyond the double range
-  // ±Infinity or a signed zero). Only for numbers.
+  // ±Infinity or a signed zero; the integer -0 is +0.0). Only for numbers.
   double number() const;
   // The last member named `name`, or nullptr.
   const JsonValue* find(std::string_view name) const;

@@ -137,6 +137,7 @@ TEST(JsonReader, AcceptsAnyLayoutOrderAndTheThreeTokens) {
   EXPECT_EQ(items[2].number(), -std::numeric_limits<double>::infinity());
   EXPECT_TRUE(items[3].is_integer());
   EXPECT_TRUE(items[4].is_integer());
+  EXPECT_FALSE(std::signbit(items[4].number()));  // the integer zero, read as +0.0
   EXPECT_FALSE(items[5].is_integer());
   EXPECT_EQ(items[5].text, "2.50");  // exact text kept
   EXPECT_FALSE(items[6].is_integer());

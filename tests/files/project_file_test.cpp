@@ -109,6 +109,7 @@ TEST(ProjectDocument, IntegersStayIntegersWhileTheirValueHolds) {
                    "x_v2": 100, "y_v2": 300, "distance_x_m": 20, "distance_y_m": 20.5},
     "view": {"zoom": 2, "offset_x": "3.5", "offset_y": 7}})";
   const ProjectData d = parse_project_document(text);
+  EXPECT_FALSE(std::signbit(d.entry_point->y));  // the integer -0 is a plain zero
   State s = from(d);
   s.kept = &d.integer_texts;
   const std::string out = s.document();
