@@ -34,7 +34,9 @@ std::string reason_text(int err) {
 }
 
 [[noreturn]] void fail_read(const std::string& path, int err) {
-  throw FileError("Impossible de lire le fichier « " + path + " » : " + reason_text(err) + ".");
+  // A read creates nothing, so a missing name is the file itself (or a folder on its way).
+  const std::string reason = err == ENOENT ? "fichier introuvable" : reason_text(err);
+  throw FileError("Impossible de lire le fichier « " + path + " » : " + reason + ".");
 }
 
 std::string platform_text(std::string_view text) {

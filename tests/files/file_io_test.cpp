@@ -95,8 +95,24 @@ TEST_F(FileIo, AFailedWriteLeavesTheOldFileAndSaysWhyInFrench) {
 }
 
 TEST_F(FileIo, ReadingAMissingFileOrAFolderFails) {
-  EXPECT_THROW(read_whole_file(dir + "/none.json"), FileError);
-  EXPECT_THROW(read_whole_file(dir), FileError);
+  const struct {
+    std::string path;
+    const char* reason;
+  } cases[] = {
+      {dir + "/none.json", "fichier introuvable"},
+      {dir + "/no_folder/none.json", "fichier introuvable"},
+      {dir, "c'est un dossier"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    try {
+      read_whole_file(c.path);
+      ADD_FAILURE() << "read";
+    } catch (const FileError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.path), std::string::npos) << e.what();
+    }
+  }
 }
 
 }  // namespace
