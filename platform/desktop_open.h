@@ -19,8 +19,10 @@ enum class OpenResult {
 };
 
 // Starts the desktop opener (xdg-open, found on PATH) with `uri` as its one
-// argument, without a shell and without waiting for it. Throws
-// std::system_error when the process cannot be started for another reason.
+// argument, without a shell and without waiting for it: the opener is started
+// by a short-lived intermediate process, so it is never our child and needs no
+// reaping, and no thread is used. Throws std::system_error when the process
+// cannot be started for another reason.
 OpenResult open_uri(const std::string& uri);
 
 }  // namespace karvel

@@ -1,10 +1,13 @@
 #include "platform/desktop_open.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 #include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -60,6 +63,34 @@ TEST_F(StandInOpener, GetsTheUriAsOneArgumentWithoutAShell) {
   EXPECT_EQ(open_uri(uri), OpenResult::started);
   EXPECT_EQ(wait_for_log(), uri + "\n");
   EXPECT_FALSE(fs::exists(dir_ / "pwned"));
+}
+
+// The opener must not be our child: nothing to reap, no thread waiting for it,
+// even while it is still running.
+TEST_F(StandInOpener, LeavesNoChildBehindWhileTheOpenerStillRuns) {
+  const fs::path script = dir_ / "xdg-open";
+  std::ofstream(script) << "#!/bin/sh\nsleep 0.3\nprintf '%s\\n' \"$1\" > '" << log_.string() << ".part'\nmv '"
+                        << log_.string() << ".part' '" << log_.string() << "'\n";
+  fs::permissions(script, fs::perms::owner_all);
+  EXPECT_EQ(open_uri("file:///tmp/aide.html"), OpenResult::started);
+  errno = 0;
+  EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+  EXPECT_FALSE(fs::exists(log_)) << "the call returned only once the opener had finished";
+  EXPECT_EQ(wait_for_log(), "file:///tmp/aide.html\n");
+}
+
+TEST_F(StandInOpener, AnOpenerThatCannotRunIsAnErrorNotASuccess) {
+  const fs::path script = dir_ / "xdg-open";
+  std::ofstream(script) << "this is not a program\n";
+  fs::permissions(script, fs::perms::owner_all);
+  try {
+    open_uri("mailto:jo@exemple.fr");
+    FAIL() << "no error";
+  } catch (const std::system_error& e) {
+    EXPECT_EQ(e.code().value(), ENOEXEC);
+    EXPECT_EQ(std::string(e.what()).rfind("xdg-open n'a pas pu être lancé", 0), 0u) << e.what();
+  }
 }
 
 TEST(OpenUri, NoOpenerOnThePathIsReportedNotThrown) {
