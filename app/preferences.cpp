@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 namespace karvel {
 
@@ -95,11 +96,21 @@ std::string _hex_to_kml_color(std::string_view color) {
   std::size_t start = 0;
   while (start < color.size() && color[start] == '#') ++start;
   const std::string_view rest = color.substr(start);
-  if (rest.size() != 6) return "ff00a5ff";
+  // Counted in characters, not bytes: a UTF-8 character is its lead byte and
+  // the continuation bytes after it.
+  std::vector<std::size_t> char_starts;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    if ((static_cast<unsigned char>(rest[i]) & 0xC0) != 0x80) char_starts.push_back(i);
+  }
+  if (char_starts.size() != 6) return "ff00a5ff";
+  char_starts.push_back(rest.size());
+  auto pair = [&](std::size_t first_char) {
+    return rest.substr(char_starts[first_char], char_starts[first_char + 2] - char_starts[first_char]);
+  };
   std::string out = "ff";
-  out += rest.substr(4, 2);
-  out += rest.substr(2, 2);
-  out += rest.substr(0, 2);
+  out += pair(4);
+  out += pair(2);
+  out += pair(0);
   return lower_utf8(out);
 }
 

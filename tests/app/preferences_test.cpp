@@ -80,6 +80,8 @@ TEST(HexToKmlColor, ReordersThePairsOrFallsBackToOrange) {
       {"318CE7", "ffe78c31"},  {"##318CE7", "ffe78c31"}, {"#FFF", "ff00a5ff"},
       {"", "ff00a5ff"},        {"#1234567", "ff00a5ff"}, {"#ZZYYXX", "ffxxyyzz"},
       {"#", "ff00a5ff"},
+      // Lengths count characters, not UTF-8 bytes.
+      {"#é1234", "ff00a5ff"},  {"#é12345", "ff4523é1"}, {"ÉÉ00cc", "ffcc00éé"},
   };
   for (const auto& [input, expected] : cases) {
     EXPECT_EQ(_hex_to_kml_color(input), expected) << input;
