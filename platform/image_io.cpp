@@ -22,12 +22,46 @@ std::string open_failure_reason(int err) {
   }
 }
 
+// The JPEG reader shows a file cut short as if it were whole, the missing part
+// filled with grey. Such a file lacks the end-of-image marker after its scan
+// data; inside the scan data a 0xFF byte is always followed by 0x00 or a restart
+// marker, so a 0xFF 0xD9 there can only be that marker. Markers before the first
+// scan are walked by their lengths, so an embedded thumbnail's end marker does
+// not count. Anything malformed is left for the decoder to judge.
+bool jpeg_cut_short(const std::string& bytes) {
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const std::size_t n = bytes.size();
+  if (n < 4 || at(0) != 0xFF || at(1) != 0xD8 || at(2) != 0xFF) return false;
+  std::size_t i = 2;
+  while (i < n) {
+    if (at(i) != 0xFF) return false;
+    while (i < n && at(i) == 0xFF) ++i;  // fill bytes
+    if (i >= n) return true;
+    const unsigned char marker = at(i++);
+    if (marker == 0xD9) return false;
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
+    if (i + 2 > n) return true;
+    const std::size_t length = (std::size_t{at(i)} << 8) | at(i + 1);
+    if (length < 2) return false;
+    if (marker == 0xDA) {
+      const std::size_t scan = i + length;
+      const std::size_t end = bytes.rfind("\xFF\xD9");
+      return end == std::string::npos || end < scan;
+    }
+    i += length;
+  }
+  return true;
+}
+
 }  // namespace
 
 cv::Mat decode_drawing(const std::string& bytes) {
   if (bytes.empty()) throw ImageLoadError("Le fichier est vide ou illisible.");
   if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
     throw ImageLoadError("Le fichier est trop volumineux pour être lu.");
+  }
+  if (jpeg_cut_short(bytes)) {
+    throw ImageLoadError("Le fichier JPEG est tronqué : la fin de l'image manque.");
   }
   cv::Mat decoded;
   try {

@@ -22,7 +22,8 @@ class ImageLoadError : public std::runtime_error {
 // OpenCV reads) into a CV_8UC3 BGR drawing of the same width and height: grey,
 // palette and 16-bit images are converted, an alpha channel is dropped, an
 // orientation tag is ignored (pixels as stored). Throws ImageLoadError when the
-// bytes are empty or are not an image OpenCV can decode.
+// bytes are empty, are not an image OpenCV can decode, or are a JPEG that stops
+// before its end-of-image marker (OpenCV would show the missing part grey).
 cv::Mat decode_drawing(const std::string& bytes);
 
 // Reads the file at `path` (taken as given, not normalised) and decodes it with

@@ -145,6 +145,35 @@ TEST(DecodeDrawing, WhatIsNotAnImageIsRefusedInFrench) {
   }
 }
 
+TEST(DecodeDrawing, JpegCutShortIsRefusedNotFilledWithGrey) {
+  cv::Mat img(40, 60, CV_8UC3);
+  cv::randu(img, 0, 255);
+  const std::string jpeg = encode(img, ".jpg");
+  ASSERT_EQ(jpeg.substr(jpeg.size() - 2), "\xFF\xD9");
+  // A private segment right after the start marker holding an end marker, as an
+  // embedded thumbnail would: it must not pass for the end of the image.
+  const std::string thumb_payload = std::string("\xFF\xD8 vignette \xFF\xD9", 14);
+  std::string segment = "\xFF\xEF";
+  segment += static_cast<char>(0);
+  segment += static_cast<char>(thumb_payload.size() + 2);
+  const std::string with_thumb = jpeg.substr(0, 2) + segment + thumb_payload + jpeg.substr(2);
+  ASSERT_EQ(decode_drawing(with_thumb).size(), img.size());
+
+  for (const std::string& whole : {jpeg, with_thumb}) {
+    for (const std::size_t keep : {whole.size() / 2, whole.size() - 20, whole.size() - 2}) {
+      try {
+        decode_drawing(whole.substr(0, keep));
+        ADD_FAILURE() << "accepted " << keep << " of " << whole.size() << " bytes";
+      } catch (const ImageLoadError& e) {
+        EXPECT_EQ(std::string(e.what()), "Le fichier JPEG est tronqué : la fin de l'image manque.");
+      }
+    }
+  }
+  // Bytes after the end marker (some editors pad files) change nothing.
+  const cv::Mat padded = decode_drawing(jpeg + std::string(100, '\0'));
+  EXPECT_EQ(cv::norm(padded, decode_drawing(jpeg), cv::NORM_INF), 0.0);
+}
+
 class ReadDrawingFile : public ::testing::Test {
  protected:
   void SetUp() override {
