@@ -505,6 +505,29 @@ TEST_F(InputGui, ManagerWindowLayout) {
   EXPECT_EQ(message_boxes().size(), boxes);
 }
 
+TEST_F(InputGui, ManagerEditShowsTheStoredPointAndACancelChangesNothing) {
+  const std::vector<GeoRefPoint> points = {GeoRefPoint{" P 1 ", 100.25, 3, 45.5, -0.00001}};
+  app().reference_points = points;
+  app().open_reference_manager();
+  const std::string list = *app().ref_manager_listbox;
+  tk().call({list, "selection", "set", 0});
+  std::vector<std::string> fields;
+  answer_dialogs([&](ModalDialog& d) {
+    fields = {d.field("name_var"), d.field("lat_var"), d.field("lon_var")};
+    d.set_field("name_var", "changed");
+    d.cancel();
+  });
+  app().reference_summary_var.set("untouched");
+  app().edit_selected_reference();
+  EXPECT_EQ(dialog_titles, std::vector<std::string>{"Éditer point de recalage GPS"});
+  EXPECT_EQ(fields, (std::vector<std::string>{" P 1 ", "45.5", "-1e-05"}));
+  ASSERT_EQ(app().reference_points.size(), 1u);
+  EXPECT_EQ(app().reference_points[0].name, " P 1 ");
+  EXPECT_EQ(app().reference_points[0].lon, -0.00001);
+  EXPECT_EQ(app().reference_summary_var.get(), "untouched") << "no refresh after a cancel";
+  EXPECT_TRUE(message_boxes().empty());
+}
+
 TEST_F(InputGui, AddReferenceByAClickFromTheManager) {
   load_drawing();
   app().reference_points = {GeoRefPoint{"a", 1, 1, 1, 1}, GeoRefPoint{"b", 2, 2, 2, 2}};
