@@ -469,6 +469,25 @@ TEST_F(FilesWindow, KmlStopsWithoutWriting) {
   EXPECT_EQ(message_boxes().size(), 1u);
 }
 
+TEST_F(FilesWindow, ACancelledChooserEndsEitherExportSilently) {
+  load_network();
+  const std::string before = status();
+  const struct {
+    bool kml;
+    std::vector<std::string> steps;
+  } cases[] = {{true, {"cancel"}}, {true, {"ok", "escape"}}, {false, {"close"}}, {false, {"ok 1", "cancel"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.steps));
+    stubs().clear();
+    stubs().queue("tk_messageBox", "yes");
+    choose(c.steps);
+    EXPECT_FALSE(c.kml ? app()._run_export_kml() : app()._run_export_trox());
+    EXPECT_EQ(message_boxes().size(), 1u);  // the question only
+    EXPECT_TRUE(stubs().calls_of("tk_getSaveFile").empty());
+    EXPECT_EQ(status(), before);
+  }
+}
+
 TEST_F(FilesWindow, TroxWithoutRegistration) {
   load_network();
   const std::string out = dir + "/net.tro";
