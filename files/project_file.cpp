@@ -310,16 +310,18 @@ namespace {
 
 std::string guillemets(std::string_view name) { return "« " + std::string(name) + " »"; }
 
-const char* kind_name(const JsonValue& v) {
+// What was found instead of the expected value, for "(… trouvé)" in messages,
+// agreeing in gender.
+const char* found_text(const JsonValue& v) {
   switch (v.kind) {
-    case JsonValue::Kind::Null: return "null";
-    case JsonValue::Kind::Bool: return "un booléen";
-    case JsonValue::Kind::Number: return "un nombre";
-    case JsonValue::Kind::String: return "un texte";
-    case JsonValue::Kind::Array: return "une liste";
-    case JsonValue::Kind::Object: return "un objet";
+    case JsonValue::Kind::Null: return "null trouvé";
+    case JsonValue::Kind::Bool: return "un booléen trouvé";
+    case JsonValue::Kind::Number: return "un nombre trouvé";
+    case JsonValue::Kind::String: return "un texte trouvé";
+    case JsonValue::Kind::Array: return "une liste trouvée";
+    case JsonValue::Kind::Object: return "un objet trouvé";
   }
-  return "une valeur";
+  return "une autre valeur trouvée";
 }
 
 // Integer texts are kept in their shortest form: "-0" reads as the integer 0.
@@ -353,7 +355,7 @@ std::array<const JsonValue*, N> record_members(const JsonValue& obj, const std::
 
 double number_member(const JsonValue* v, const char* name, const std::string& place) {
   if (!v->is_number())
-    refuse(place + " : " + guillemets(name) + " doit être un nombre (" + kind_name(*v) + " trouvé).");
+    refuse(place + " : " + guillemets(name) + " doit être un nombre (" + found_text(*v) + ").");
   return v->number();
 }
 
@@ -365,7 +367,7 @@ const JsonValue* container_member(const JsonValue& root, const char* name, JsonV
   if (v->kind != kind) {
     const char* wanted = kind == JsonValue::Kind::Array ? "une liste" : "un objet";
     refuse(guillemets(name) + " doit être " + wanted + (null_allowed ? " ou null" : "") + " (" +
-           kind_name(*v) + " trouvé).");
+           found_text(*v) + ").");
   }
   return v;
 }
@@ -436,7 +438,7 @@ std::optional<std::string> name_value(const JsonValue* prefs, const char* name) 
 ProjectData parse_project_document(std::string_view text) {
   const JsonValue root = parse_json_document(text);
   if (!root.is_object())
-    refuse(std::string("Le document n'est pas un objet JSON (") + kind_name(root) + " trouvé).");
+    refuse(std::string("Le document n'est pas un objet JSON (") + found_text(root) + ").");
 
   ProjectData out;
 
@@ -444,7 +446,7 @@ ProjectData parse_project_document(std::string_view text) {
     if (v->is_string()) {
       out.image_path = v->text;
     } else if (!v->is_null()) {
-      refuse(guillemets("image_path") + " doit être un texte ou null (" + kind_name(*v) + " trouvé).");
+      refuse(guillemets("image_path") + " doit être un texte ou null (" + found_text(*v) + ").");
     }
   }
 
@@ -454,10 +456,10 @@ ProjectData parse_project_document(std::string_view text) {
     for (std::size_t i = 0; i < list->items.size(); ++i) {
       const JsonValue& item = list->items[i];
       const std::string place = "Point GPS n° " + std::to_string(i + 1);
-      if (!item.is_object()) refuse(place + " : un objet est attendu (" + kind_name(item) + " trouvé).");
+      if (!item.is_object()) refuse(place + " : un objet est attendu (" + found_text(item) + ").");
       const auto m = record_members(item, names, place);
       if (!m[0]->is_string())
-        refuse(place + " : " + guillemets("name") + " doit être un texte (" + kind_name(*m[0]) + " trouvé).");
+        refuse(place + " : " + guillemets("name") + " doit être un texte (" + found_text(*m[0]) + ").");
       GeoRefPoint r{m[0]->text, number_member(m[1], "x", place), number_member(m[2], "y", place),
                     number_member(m[3], "lat", place), number_member(m[4], "lon", place)};
       out.integer_texts.reference_points.push_back({integer_text_of(*m[1], r.x), integer_text_of(*m[2], r.y),
@@ -520,13 +522,13 @@ ProjectData parse_project_document(std::string_view text) {
     for (std::size_t i = 0; i < list->items.size(); ++i) {
       const JsonValue& item = list->items[i];
       const std::string place = "Visée n° " + std::to_string(i + 1);
-      if (!item.is_object()) refuse(place + " : un objet est attendu (" + kind_name(item) + " trouvé).");
+      if (!item.is_object()) refuse(place + " : un objet est attendu (" + found_text(item) + ").");
       ManualSegment seg;
       for (const char* member : {"dep", "arr"}) {
         const JsonValue* v = item.find(member);
         if (!v) refuse(place + " : membre " + guillemets(member) + " manquant.");
         if (!v->is_string())
-          refuse(place + " : " + guillemets(member) + " doit être un texte (" + kind_name(*v) + " trouvé).");
+          refuse(place + " : " + guillemets(member) + " doit être un texte (" + found_text(*v) + ").");
         (std::string_view(member) == "dep" ? seg.dep : seg.arr) = v->text;
       }
       kept_shots.push_back({seg, shot_members(item)});

@@ -176,7 +176,9 @@ TEST(ProjectDocument, RefusesADocumentOfTheWrongShape) {
     const char* text;
     const char* reason;
   } cases[] = {
-      {"[]", "n'est pas un objet"},
+      {"[]", "Le document n'est pas un objet JSON (une liste trouvée)."},
+      {R"({"image_path": []})", "« image_path » doit être un texte ou null (une liste trouvée)."},
+      {R"({"manual_segments": [{"dep": "0", "arr": null}]})", "« arr » doit être un texte (null trouvé)."},
       {"\"x\"", "n'est pas un objet"},
       {R"({"image_path": 3})", "« image_path » doit être un texte ou null"},
       {R"({"reference_points": null})", "« reference_points » doit être une liste"},
