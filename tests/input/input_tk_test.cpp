@@ -503,6 +503,14 @@ TEST_F(InputGui, ManagerWindowLayout) {
   const auto boxes = message_boxes().size();
   tk().call({buttons + ".delete", "invoke"});
   EXPECT_EQ(message_boxes().size(), boxes);
+  // Asked for again while hidden (a transient window is minimised with its
+  // owner, so Tk refuses to iconify it alone), the same window comes back.
+  tk().call({"wm", "withdraw", w});
+  pump();
+  app().open_reference_manager();
+  pump();
+  EXPECT_EQ(*app().ref_manager_window, w);
+  EXPECT_EQ(tk().call({"wm", "state", w}), "normal");
 }
 
 TEST_F(InputGui, ManagerEditShowsTheStoredPointAndACancelChangesNothing) {
