@@ -235,7 +235,9 @@ TEST_F(ExtractionDialogTest, FormRowsLabelsWidgetsAndSpacing) {
         EXPECT_EQ(grid_option(w, "-padx"), "5");
         EXPECT_EQ(grid_option(w, "-pady"), row == 0 ? "5 8" : "4");
       }
-      if (row > 0) EXPECT_EQ(tk().call({input, "cget", "-width"}), "18");
+      if (row > 0) {
+        EXPECT_EQ(tk().call({input, "cget", "-width"}), "18");
+      }
     }
     const std::string check = at(13, 0);
     ASSERT_FALSE(check.empty());

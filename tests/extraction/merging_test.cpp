@@ -181,5 +181,42 @@ TEST(Merging, SameAsTheLiteralVersionsOnRandomPolylines) {
   EXPECT_GT(joined, 10);
 }
 
+// Whole-pixel ends make many equal gaps, across passes too: the first line, then
+// the second, then the orientation must decide exactly as the pass-by-pass scan.
+TEST(Merging, SameAsTheLiteralVersionsWhenGapsTie) {
+  std::mt19937 rng(2718);
+  std::uniform_int_distribution<int> coord(-2, 21), step(-3, 3), count(2, 11), len(1, 4), passes(-1, 9);
+  const double gaps[] = {10.0, 3.0, 0.0, 5.0, 2.0, 40.0, -4.0, 1.5};
+  const double ratios[] = {0.3, 0.0, 0.5, 1.0, 0.75};
+  int joined = 0;
+  for (int round = 0; round < 300; ++round) {
+    cv::Mat ink = cv::Mat::zeros(20, 20, CV_8U);
+    for (int k = 0; k < 4; ++k) {
+      cv::line(ink, {coord(rng), coord(rng)}, {coord(rng), coord(rng)}, cv::Scalar(1), 1 + round % 3);
+    }
+    Lines in;
+    const int n = count(rng);
+    for (int i = 0; i < n; ++i) {
+      Polyline l;
+      Point p{double(coord(rng)), double(coord(rng))};
+      const int m = len(rng);
+      for (int k = 0; k < m; ++k) {
+        l.push_back(p);
+        p = {p.x + step(rng), p.y + step(rng)};
+      }
+      in.push_back(l);
+    }
+    const double g = gaps[round % 8];
+    const double r = ratios[round % 5];
+    const int ps = passes(rng);
+    ASSERT_EQ(merge_nearby_polylines_virtual(in, g, ps), reference::merge_nearby_polylines_virtual(in, g, ps))
+        << round;
+    ASSERT_EQ(merge_nearby_polylines(in, ink, g, r, ps), reference::merge_nearby_polylines(in, ink, g, r, ps))
+        << round;
+    joined += merge_nearby_polylines_virtual(in, g, ps).size() + 1 < in.size();
+  }
+  EXPECT_GT(joined, 50);
+}
+
 }  // namespace
 }  // namespace karvel
