@@ -279,5 +279,25 @@ TEST_F(ExtractionDialogTest, FormRowsLabelsWidgetsAndSpacing) {
   EXPECT_FALSE(dialog.run());
 }
 
+TEST_F(ExtractionDialogTest, ReturnInAnEntryActsAsOk) {
+  ExtractionParamsDialog dialog(tk(), ".", "Réglages", ExtractionSettings{});
+  on_dialog([&](ModalDialog& d) {
+    const std::string entry = d.window() + ".body.entry_simplify_px";
+    ASSERT_EQ(tk().call({"winfo", "exists", entry}), "1");
+    d.set_field("simplify_px", "0,5");
+    tk().call({"focus", "-force", entry});
+    pump();
+    tk().call({"event", "generate", entry, "<Return>", "-when", "tail"});
+    pump();
+    if (d.is_open()) {
+      ADD_FAILURE() << "Return in an entry did not reach OK";
+      d.cancel();
+    }
+  });
+  EXPECT_TRUE(dialog.run());
+  ASSERT_TRUE(dialog.result_data.has_value());
+  EXPECT_EQ((*dialog.result_data)[7].second, SettingValue(0.5));
+}
+
 }  // namespace
 }  // namespace karvel
