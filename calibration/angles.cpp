@@ -8,6 +8,9 @@ namespace karvel {
 double floor_modulo(double a, double m) {
   double r = std::fmod(a, m);
   if (r != 0.0 && ((r < 0.0) != (m < 0.0))) r += m;
+  // A tiny remainder of the other sign rounds up to the divisor itself (−1e-20
+  // mod 360 gives 360.0); that is the same angle as 0 and must stay in range.
+  if (r == m) r = 0.0;
   if (r == 0.0) r = 0.0;  // drop the sign of a negative zero
   return r;
 }

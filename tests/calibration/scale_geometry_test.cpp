@@ -229,6 +229,14 @@ TEST(ScaleGeometry, FloorModuloTakesTheDivisorsSign) {
   EXPECT_FALSE(std::signbit(z));
 }
 
+// A remainder that rounds up to the divisor is the same angle as 0: azimuths stay
+// in [0, 360) and signed angles in [-180, 180).
+TEST(ScaleGeometry, FloorModuloNeverReturnsTheDivisor) {
+  EXPECT_EQ(0.0, floor_modulo(-1e-20, 360.0));
+  EXPECT_EQ(-180.0, _normalize_signed_angle_deg(-180.0 - 1e-14));
+  EXPECT_LT(image_azimuth_deg(-1e-300, -1.0), 360.0);
+}
+
 // Records are built from values in field order or from a map of exactly their
 // field names, as the project file does.
 TEST(Records, CreationInFieldOrder) {
