@@ -152,6 +152,12 @@ TEST_F(LayoutTest, TheSummaryTabShowsTheFiveTextsInOrder) {
   EXPECT_EQ(tk().call({*app().details_tabs, "cget", "-style"}), "Details.TNotebook");
 }
 
+TEST_F(LayoutTest, TheWindowOpensAtItsSizeWithItsTitle) {
+  pump();
+  EXPECT_EQ(tk().call({"wm", "geometry", "."}).rfind("1680x980+", 0), 0u) << tk().call({"wm", "geometry", "."});
+  EXPECT_EQ(tk().call({"wm", "title", "."}), "Karvel_V4a");
+}
+
 TEST_F(LayoutTest, TheCanvasAndTheStatusLine) {
   EXPECT_EQ(tk().call({app().canvas, "cget", "-bg"}), "#232323");
   EXPECT_EQ(tk().call({app().canvas, "cget", "-highlightthickness"}), "0");
