@@ -17,8 +17,10 @@ for p in "${packages[@]}"; do
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
-if [[ $(id -u) -eq 0 ]]; then sudo=(); else sudo=(sudo); fi
+# sudo clears the environment, so the non-interactive front end is passed
+# through env on the far side of it.
+if [[ $(id -u) -eq 0 ]]; then as_root=(env); else as_root=(sudo env); fi
+as_root+=(DEBIAN_FRONTEND=noninteractive)
 echo "Installation des paquets manquants : ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
