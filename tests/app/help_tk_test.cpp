@@ -99,6 +99,29 @@ TEST_F(HelpTest, WithoutAnOpenerTheUserIsToldWhereThePageLies) {
   EXPECT_EQ(app().status_var.get(), "Chargez une image pour démarrer.");
 }
 
+// An opener that is there but cannot be started is an error, not a success.
+TEST_F(HelpTest, AnOpenerThatCannotStartGivesTheErrorBoxes) {
+  { std::ofstream(help_) << "<!doctype html><title>Aide</title>"; }
+  { std::ofstream(dir_ / "xdg-open") << "ce n'est pas un programme\n"; }
+  invoke_menu(app().help_menu, "Ouvrir l\u2019aide complète");
+  invoke_menu(app().contact_menu, "Écrire à " + std::string(AUTHOR_EMAIL));
+  const auto boxes = message_boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].title(), "Aide indisponible");
+  EXPECT_EQ(boxes[0].icon(), "error");
+  EXPECT_EQ(boxes[0].message().rfind("Impossible d'ouvrir l'aide HTML.\n\nxdg-open n'a pas pu être lancé", 0), 0u)
+      << boxes[0].message();
+  EXPECT_EQ(boxes[1].title(), "Courriel");
+  EXPECT_EQ(boxes[1].icon(), "error");
+  const std::string mail = boxes[1].message();
+  EXPECT_EQ(mail.rfind("Impossible d'ouvrir le client de messagerie.\n\nxdg-open n'a pas pu être lancé", 0), 0u)
+      << mail;
+  const std::string tail = "\n\nAdresse : " + std::string(AUTHOR_EMAIL);
+  ASSERT_GE(mail.size(), tail.size());
+  EXPECT_EQ(mail.substr(mail.size() - tail.size()), tail);
+  EXPECT_EQ(app().status_var.get(), "Chargez une image pour démarrer.");
+}
+
 TEST_F(HelpTest, TheContactItemOpensAMailtoUriAndWritesNoStatus) {
   invoke_menu(app().contact_menu, "Écrire à " + std::string(AUTHOR_EMAIL));
   EXPECT_EQ(opener_arguments(), "mailto:" + std::string(AUTHOR_EMAIL) + "\n");
