@@ -236,12 +236,10 @@ class DornelAppV5 {
   std::string build_kml(const std::optional<std::pair<double, double>>& recalage_shift = std::nullopt,
                         double recalage_rotation_deg = 0.0);
   std::string build_trox(double trox_recalage_pente_deg = 0.0);
-  // The two export buttons' commands; the buttons ignore the result, which the
-  // _run_ forms give: true once the file is written, false when they stop earlier.
-  void export_kml() { _run_export_kml(); }
-  void export_trox() { _run_export_trox(); }
-  bool _run_export_kml();
-  bool _run_export_trox();
+  // The two export buttons' commands: true once the file is written, false when
+  // they stop earlier (the buttons ignore the result).
+  bool export_kml();
+  bool export_trox();
   // The chooser behind _ask_choice_dialog, also giving the chosen entry's place
   // in `choices` (so equal names stay apart).
   std::optional<std::pair<std::string, int>> _ask_choice_dialog_entry(

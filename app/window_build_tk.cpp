@@ -10,9 +10,10 @@ namespace karvel {
 
 namespace {
 
-// A Tcl command of the window that calls a method without arguments; returns the
-// script text for a -command option.
-std::string method_command(DornelAppV5& app, const std::string& name, void (DornelAppV5::*method)()) {
+// A Tcl command of the window that calls a method without arguments (its result,
+// if any, is dropped); returns the script text for a -command option.
+template <typename Result>
+std::string method_command(DornelAppV5& app, const std::string& name, Result (DornelAppV5::*method)()) {
   const std::string command =
       app.tk.create_command(app.ns, name, [&app, method](const CommandArgs&) { (app.*method)(); });
   return app.tk.command_script(command);

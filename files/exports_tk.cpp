@@ -205,7 +205,7 @@ std::string DornelAppV5::build_trox(double trox_recalage_pente_deg) {
 
 // ---- export commands -----------------------------------------------------------
 
-bool DornelAppV5::_run_export_kml() {
+bool DornelAppV5::export_kml() {
   if (manual_segments.empty()) {
     show_info(tk, root, "Info", "Aucun segment manuel à exporter.");
     return false;
@@ -258,7 +258,7 @@ bool DornelAppV5::_run_export_kml() {
   return true;
 }
 
-bool DornelAppV5::_run_export_trox() {
+bool DornelAppV5::export_trox() {
   if (manual_segments.empty()) {
     show_info(tk, root, "Info", "Aucun segment manuel à exporter.");
     return false;

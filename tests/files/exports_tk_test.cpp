@@ -81,7 +81,7 @@ TEST_F(ExportsWindow, TroxRegistrationReportWhole) {
   stubs().queue("tk_messageBox", "yes");
   choose({"ok 1", "ok"});
   stubs().queue("tk_getSaveFile", dir + "/net.trox");
-  EXPECT_TRUE(app()._run_export_trox());
+  EXPECT_TRUE(app().export_trox());
   const auto boxes = message_boxes();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].icon(), "question");
@@ -103,7 +103,7 @@ TEST_F(ExportsWindow, TroxRegistrationReportWhole) {
 
 TEST_F(ExportsWindow, BoxKindsOfTheReportsAndFailures) {
   stubs().queue("tk_getSaveFile", dir + "/a.trox");
-  EXPECT_TRUE(app()._run_export_trox());
+  EXPECT_TRUE(app().export_trox());
   EXPECT_EQ(message_boxes().at(1).title(), "Export TROX");
   EXPECT_EQ(message_boxes()[1].icon(), "info");
 
@@ -112,14 +112,14 @@ TEST_F(ExportsWindow, BoxKindsOfTheReportsAndFailures) {
   stubs().queue("tk_messageBox", "yes");
   choose({"ok 1", "ok"});
   stubs().queue("tk_getSaveFile", dir + "/a.kml");
-  EXPECT_TRUE(app()._run_export_kml());
+  EXPECT_TRUE(app().export_kml());
   EXPECT_EQ(message_boxes().at(1).title(), "Recalage KML");
   EXPECT_EQ(message_boxes()[1].icon(), "info");
 
   stubs().clear();
   stubs().queue("tk_messageBox", "yes");
   choose({"ok 0", "ok"});  // the entrance's own station
-  EXPECT_FALSE(app()._run_export_trox());
+  EXPECT_FALSE(app().export_trox());
   EXPECT_EQ(message_boxes().at(1).title(), "Erreur");
   EXPECT_EQ(message_boxes()[1].icon(), "error");
   EXPECT_EQ(message_boxes()[1].message(),
@@ -138,7 +138,7 @@ TEST_F(ExportsWindow, ACancelledChooserEndsEitherExportSilently) {
     stubs().clear();
     stubs().queue("tk_messageBox", "yes");
     choose(c.steps);
-    EXPECT_FALSE(c.kml ? app()._run_export_kml() : app()._run_export_trox());
+    EXPECT_FALSE(c.kml ? app().export_kml() : app().export_trox());
     EXPECT_EQ(message_boxes().size(), 1u);  // the question only
     EXPECT_TRUE(stubs().calls_of("tk_getSaveFile").empty());
     EXPECT_EQ(status(), before);
@@ -160,7 +160,7 @@ TEST_F(ExportsWindow, RegistrationOnAPoleEntranceSaysWhyAndStops) {
   stubs().clear();
   stubs().queue("tk_messageBox", "yes");
   choose({"ok 1", "ok"});
-  EXPECT_FALSE(app()._run_export_kml());
+  EXPECT_FALSE(app().export_kml());
   EXPECT_TRUE(stubs().calls_of("tk_getSaveFile").empty());
 }
 

@@ -360,8 +360,8 @@ TEST_F(FilesWindow, RegistrationThatCannotBeSetUp) {
 // ---- exports -------------------------------------------------------------------
 
 TEST_F(FilesWindow, ExportPreconditions) {
-  EXPECT_FALSE(app()._run_export_kml());
-  EXPECT_FALSE(app()._run_export_trox());
+  EXPECT_FALSE(app().export_kml());
+  EXPECT_FALSE(app().export_trox());
   ASSERT_EQ(message_boxes().size(), 2u);
   for (const auto& b : message_boxes()) {
     EXPECT_EQ(b.title(), "Info");
@@ -370,15 +370,15 @@ TEST_F(FilesWindow, ExportPreconditions) {
   load_network();
   app().entry_point.reset();
   stubs().clear();
-  EXPECT_FALSE(app()._run_export_kml());
-  EXPECT_FALSE(app()._run_export_trox());
+  EXPECT_FALSE(app().export_kml());
+  EXPECT_FALSE(app().export_trox());
   EXPECT_EQ(message_boxes().at(0).message(), "Définissez d'abord les coordonnées de l'entrée de la cavité.");
   EXPECT_EQ(message_boxes().at(1).title(), "Erreur");
   load_network();
   app().scale_info.reset();
   stubs().clear();
-  EXPECT_FALSE(app()._run_export_kml());
-  EXPECT_FALSE(app()._run_export_trox());
+  EXPECT_FALSE(app().export_kml());
+  EXPECT_FALSE(app().export_trox());
   EXPECT_EQ(message_boxes().at(0).message(), "Le KML nécessite l'entrée GPS et une échelle image.");
   EXPECT_EQ(message_boxes().at(1).message().rfind("Le TROX nécessite une échelle image", 0), 0u);
   EXPECT_TRUE(stubs().calls_of("tk_getSaveFile").empty());
@@ -389,7 +389,7 @@ TEST_F(FilesWindow, KmlWithoutRegistration) {
   app().image_path = "/data/topos/Grotte du Loup.v2.jpg";
   const std::string out = dir + "/net.kml";
   stubs().queue("tk_getSaveFile", out);
-  EXPECT_TRUE(app()._run_export_kml());
+  EXPECT_TRUE(app().export_kml());
   const auto save = stubs().calls_of("tk_getSaveFile");
   ASSERT_EQ(save.size(), 1u);
   EXPECT_EQ(save[0].title(), "Exporter KML");
@@ -409,7 +409,7 @@ TEST_F(FilesWindow, KmlWithRegistration) {
   stubs().queue("tk_messageBox", "yes");
   choose({"ok 1", "ok"});
   stubs().queue("tk_getSaveFile", dir + "/turned.kml");
-  EXPECT_TRUE(app()._run_export_kml());
+  EXPECT_TRUE(app().export_kml());
   EXPECT_EQ(read(dir + "/turned.kml"), testing::read_data_file("small_network_turned.kml"));
   EXPECT_EQ(status(), "KML exporté (recalé) : turned.kml");
   const auto boxes = message_boxes();
@@ -426,7 +426,7 @@ TEST_F(FilesWindow, KmlStopsWithoutWriting) {
   // The entrance's own station cannot orient anything.
   stubs().queue("tk_messageBox", "yes");
   choose({"ok 0", "ok"});
-  EXPECT_FALSE(app()._run_export_kml());
+  EXPECT_FALSE(app().export_kml());
   EXPECT_EQ(message_boxes().at(1).message(),
             "Impossible de calculer la correction KML.\n\nLa station de recalage doit être différente de l'entrée "
             "(station 0).");
@@ -436,7 +436,7 @@ TEST_F(FilesWindow, KmlStopsWithoutWriting) {
   stubs().clear();
   stubs().queue("tk_getSaveFile", out);
   const std::string before = status();
-  EXPECT_FALSE(app()._run_export_kml());
+  EXPECT_FALSE(app().export_kml());
   EXPECT_EQ(message_boxes().at(1).message().rfind("Impossible d'exporter le KML.\n\n", 0), 0u);
   EXPECT_NE(message_boxes()[1].message().find("'9'"), std::string::npos);
   EXPECT_EQ(read(out), "older");
@@ -444,7 +444,7 @@ TEST_F(FilesWindow, KmlStopsWithoutWriting) {
   // Cancelling the save dialog: nothing.
   app().manual_segments.pop_back();
   stubs().clear();
-  EXPECT_FALSE(app()._run_export_kml());
+  EXPECT_FALSE(app().export_kml());
   EXPECT_EQ(status(), before);
   EXPECT_EQ(message_boxes().size(), 1u);
 }
@@ -453,7 +453,7 @@ TEST_F(FilesWindow, TroxWithoutRegistration) {
   load_network();
   const std::string out = dir + "/net.tro";
   stubs().queue("tk_getSaveFile", out);
-  EXPECT_TRUE(app()._run_export_trox());
+  EXPECT_TRUE(app().export_trox());
   const auto save = stubs().calls_of("tk_getSaveFile");
   ASSERT_EQ(save.size(), 1u);
   EXPECT_EQ(save[0].title(), "Exporter TROX");
@@ -481,7 +481,7 @@ TEST_F(FilesWindow, TroxWithRegistration) {
   stubs().queue("tk_messageBox", "yes");
   choose({"ok 1", "ok"});
   stubs().queue("tk_getSaveFile", dir + "/net.trox");
-  EXPECT_TRUE(app()._run_export_trox());
+  EXPECT_TRUE(app().export_trox());
   const auto lines = testing::split_lines(read(dir + "/net.trox"));
   EXPECT_NE(lines[15].find(" Declin=\"-90.0000\" "), std::string::npos) << lines[15];
   const auto boxes = message_boxes();
@@ -502,7 +502,7 @@ TEST_F(FilesWindow, TroxWithRegistration) {
 TEST_F(FilesWindow, TroxStopsBeforeTheDialogOutsideUtm) {
   load_network();
   app().entry_point->lat = 84.5;
-  EXPECT_FALSE(app()._run_export_trox());
+  EXPECT_FALSE(app().export_trox());
   EXPECT_EQ(message_boxes().at(1).message(),
             "Impossible de convertir l'entrée en UTM pour l'export TROX.\n\nLa conversion UTM standard est valide "
             "entre -80° et +84° de latitude.");
@@ -513,7 +513,7 @@ TEST_F(FilesWindow, TroxBuildFailureWritesNothing) {
   load_network();
   app().manual_segments.push_back({"7", "1"});
   stubs().queue("tk_getSaveFile", dir + "/none.trox");
-  EXPECT_FALSE(app()._run_export_trox());
+  EXPECT_FALSE(app().export_trox());
   EXPECT_EQ(message_boxes().at(1).message(), "Impossible d'exporter le TROX.\n\n'7'");
   EXPECT_FALSE(fs::exists(dir + "/none.trox"));
 }
