@@ -14,6 +14,15 @@ void store_input_state(DornelAppV5& app, const InputState& state);
 // Shows the notice (if any), stores `state`, then runs the refreshes in order.
 void finish_input(DornelAppV5& app, const InputState& state, const InputOutcome& outcome);
 
+// The whole round trip for one command: capture, let `op` change the state and
+// say what follows, then finish.
+template <class Operation>
+void run_input(DornelAppV5& app, Operation op) {
+  InputState s = capture_input_state(app);
+  const InputOutcome out = op(s);
+  finish_input(app, s, out);
+}
+
 // False once the main window has been destroyed (for instance closed while a
 // dialog was waiting): a command that waited must then stop touching widgets.
 bool main_window_alive(DornelAppV5& app);

@@ -11,13 +11,6 @@
 namespace karvel {
 namespace {
 
-template <class Operation>
-void run_input(DornelAppV5& app, Operation op) {
-  InputState s = capture_input_state(app);
-  const InputOutcome out = op(s);
-  finish_input(app, s, out);
-}
-
 void add_reference_at(DornelAppV5& app, double x, double y) {
   GeoPointDialog dialog(app.tk, app.root, "Nouveau point de recalage GPS",
                         new_reference_name(app.reference_points.size()), std::string(), std::string());

@@ -6,16 +6,6 @@
 #include "input/tracing.h"
 
 namespace karvel {
-namespace {
-
-template <class Operation>
-void run_input(DornelAppV5& app, Operation op) {
-  InputState s = capture_input_state(app);
-  const InputOutcome out = op(s);
-  finish_input(app, s, out);
-}
-
-}  // namespace
 
 std::optional<std::pair<std::string, std::string>> DornelAppV5::_parse_station_name(const std::string& name) {
   auto parsed = karvel::_parse_station_name(name);
