@@ -205,15 +205,25 @@ std::string DornelAppV5::build_trox(double trox_recalage_pente_deg) {
 
 // ---- export commands -----------------------------------------------------------
 
+namespace {
+
+// The two checks both exports open with, each reported in its own box.
+bool has_shots_and_entrance(DornelAppV5& app) {
+  if (app.manual_segments.empty()) {
+    show_info(app.tk, app.root, "Info", "Aucun segment manuel à exporter.");
+    return false;
+  }
+  if (!app._has_entry_coordinates()) {
+    show_error(app.tk, app.root, "Erreur", "Définissez d'abord les coordonnées de l'entrée de la cavité.");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool DornelAppV5::export_kml() {
-  if (manual_segments.empty()) {
-    show_info(tk, root, "Info", "Aucun segment manuel à exporter.");
-    return false;
-  }
-  if (!_has_entry_coordinates()) {
-    show_error(tk, root, "Erreur", "Définissez d'abord les coordonnées de l'entrée de la cavité.");
-    return false;
-  }
+  if (!has_shots_and_entrance(*this)) return false;
   if (!_can_export_kml()) {
     show_error(tk, root, "Erreur", "Le KML nécessite l'entrée GPS et une échelle image.");
     return false;
@@ -259,14 +269,7 @@ bool DornelAppV5::export_kml() {
 }
 
 bool DornelAppV5::export_trox() {
-  if (manual_segments.empty()) {
-    show_info(tk, root, "Info", "Aucun segment manuel à exporter.");
-    return false;
-  }
-  if (!_has_entry_coordinates()) {
-    show_error(tk, root, "Erreur", "Définissez d'abord les coordonnées de l'entrée de la cavité.");
-    return false;
-  }
+  if (!has_shots_and_entrance(*this)) return false;
   if (!_has_metric_calibration()) {
     show_error(tk, root, "Erreur",
                "Le TROX nécessite une échelle image (2 ou 3 points) pour calculer Long et Az. Les points GPS ne "
