@@ -246,6 +246,9 @@ TEST(SecondSummaryGps, DeformationVerdicts) {
       // apart on the equator stay neighbours on the ground.
       {"across the antimeridian",
        {gps(0, 0, 0.0, 179.999), gps(500, 0, 0.0, -179.999), gps(1000, 0, 0.0, -179.998)}, ok_text(1)},
+      // At the pole every longitude is one place: the check still gives a verdict
+      // (the refresh of the summary must not fail there).
+      {"on the pole", {gps(0, 0, 90.0, 0.0), gps(500, 0, 90.0, 120.0), gps(1000, 0, 90.0, -120.0)}, ok_text(1)},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(_reference_deformation_diagnostic(c.points), c.expected) << c.what;
