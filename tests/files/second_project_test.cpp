@@ -4,9 +4,14 @@
 #include "files/project_file.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -62,6 +67,35 @@ TEST(SecondProjectNumbers, ShortestRoundTripLayout) {
       {-kInf, "-Infinity"},
   };
   for (const auto& c : cases) EXPECT_EQ(json_double_text(c.value), c.text) << c.text;
+}
+
+// Any double: the text reads back to the same bits, and its layout follows the
+// decimal exponent of its first significant digit.
+TEST(SecondProjectNumbers, RandomDoublesRoundTripInTheirLayout) {
+  std::mt19937_64 rng(20261221);
+  const std::regex positional(R"(-?(0|[1-9][0-9]*)\.[0-9]+)");
+  const std::regex exponent(R"(-?[1-9](\.[0-9]*[1-9])?e[+-][0-9]{2,3})");
+  for (int i = 0; i < 20000; ++i) {
+    double value;
+    if (i % 2 == 0) {
+      const std::uint64_t bits = rng();
+      std::memcpy(&value, &bits, sizeof value);
+    } else {  // the ordinary range, where the positional form applies
+      value = std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 120) - 100);
+      if (rng() & 1) value = -value;
+    }
+    if (!std::isfinite(value)) continue;
+    const std::string text = json_double_text(value);
+    const double back = std::strtod(text.c_str(), nullptr);
+    ASSERT_EQ(std::memcmp(&back, &value, sizeof value), 0) << text;
+    const double magnitude = std::fabs(value);
+    const bool in_positional_range = value == 0.0 || (magnitude >= 1e-4 && magnitude < 1e16);
+    if (in_positional_range) {
+      ASSERT_TRUE(std::regex_match(text, positional)) << text;
+    } else {
+      ASSERT_TRUE(std::regex_match(text, exponent)) << text;
+    }
+  }
 }
 
 struct StringCase {
@@ -656,6 +690,16 @@ TEST_F(SecondProjectLoadRule, Table) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(_resolve_project_image_path(c.stored, project), c.found) << (c.stored ? *c.stored : "<none>");
+}
+
+// A backslash is no separator here: a drawing whose file name holds one is
+// stored under that name and found again.
+TEST_F(SecondProjectLoadRule, BackslashInAFileName) {
+  touch(proj_ + "/scans/a\\b.png");
+  const auto stored = _image_path_for_project_save(proj_ + "/scans/a\\b.png", proj_ + "/p.json");
+  EXPECT_EQ(stored, std::optional<std::string>("scans/a\\b.png"));
+  EXPECT_EQ(_resolve_project_image_path(stored, proj_ + "/p.json"),
+            std::optional<std::string>(proj_ + "/scans/a\\b.png"));
 }
 
 TEST_F(SecondProjectLoadRule, SavedPathResolvesAfterTheFolderMoves) {
