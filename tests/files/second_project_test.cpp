@@ -494,6 +494,8 @@ TEST(SecondProjectRead, RefusedDocuments) {
       "{}\0"s,
       "{\"image_path\": \"a\0b\"}"s,
       "{\"image_path\": \"a\tb\"}",
+      "{\"image_path\": \"\\ud800\"}",
+      "{\"image_path\": \"\\udc00\\ud83d\"}",
       "{\"view\": {\"zoom\": Inf}}",
       "{\"view\": {\"zoom\": -NaN}}",
       "{\"view\": {\"zoom\": nan}}",
