@@ -329,15 +329,15 @@ TEST_F(SecondLook, AWholeSessionShowsEveryMarkNameAndDialogAsDescribed) {
   app().start_add_reference();
   answer_next([](ModalDialog& d) {
     EXPECT_EQ(d.field("name_var"), "Recalage 2");
-    d.set_field("lat_var", "45.5");
-    d.set_field("lon_var", "6.3");
+    d.set_field("lat_var", "44");
+    d.set_field("lon_var", "6");
     d.ok();
   });
   press_image(450, 250);
   ASSERT_EQ(app().reference_points.size(), 2u);
   EXPECT_EQ(tk().call_list({*app().ref_manager_listbox, "get", "0", "end"}),
             (std::vector<std::string>{"Recalage 1 | Doline | px=(300.0,100.0) | lat=45.510000 lon=6.260000",
-                                      "Recalage 2 | Recalage 2 | px=(450.0,250.0) | lat=45.500000 lon=6.300000"}));
+                                      "Recalage 2 | Recalage 2 | px=(450.0,250.0) | lat=44.000000 lon=6.000000"}));
   EXPECT_EQ(app().reference_summary_var.get(), "Points de recalage : 2 point(s)");
   screenshot("06_manager");
   // With no window manager the manager sits over the canvas: move it aside so
@@ -357,6 +357,15 @@ TEST_F(SecondLook, AWholeSessionShowsEveryMarkNameAndDialogAsDescribed) {
   });
   app().edit_selected_reference();
   EXPECT_EQ(app().reference_points[0].name, "Doline");
+  // Whole stored degrees come back with their ".0".
+  tk().call({*app().ref_manager_listbox, "selection", "clear", "0", "end"});
+  tk().call({*app().ref_manager_listbox, "selection", "set", "1"});
+  answer_next([](ModalDialog& d) {
+    EXPECT_EQ(d.field("lat_var"), "44.0");
+    EXPECT_EQ(d.field("lon_var"), "6.0");
+    d.cancel();
+  });
+  app().edit_selected_reference();
 
   // A series 0 -> 1 -> 2 -> 3, a branch from 1, and a loop closing 3 on 0.
   app().depart_var.set("0");
@@ -453,6 +462,43 @@ TEST_F(SecondLook, AWholeSessionShowsEveryMarkNameAndDialogAsDescribed) {
 
   tk().call({*app().details_tabs, "select", "1"});
   screenshot("11_summary_tab");
+
+  // Renaming the first point relabels its mark in place; deleting it moves the
+  // second point up to number 1, in the list and on the canvas.
+  tk().call({*app().ref_manager_listbox, "selection", "clear", "0", "end"});
+  tk().call({*app().ref_manager_listbox, "selection", "set", "0"});
+  answer_next([](ModalDialog& d) {
+    d.set_field("name_var", "Gouffre");
+    d.ok();
+  });
+  app().edit_selected_reference();
+  {
+    const auto marks = items();
+    EXPECT_TRUE(has_label(marks, 300, 100, "R1:Gouffre", "#CC0000"));
+    EXPECT_FALSE(text_item(marks, "R1:Doline").has_value());
+  }
+  EXPECT_EQ(tk().call({*app().ref_manager_listbox, "get", "0"}),
+            "Recalage 1 | Gouffre | px=(300.0,100.0) | lat=45.510000 lon=6.260000");
+  tk().call({*app().ref_manager_listbox, "selection", "set", "0"});
+  app().delete_selected_reference();
+  EXPECT_EQ(tk().call_list({*app().ref_manager_listbox, "get", "0", "end"}),
+            (std::vector<std::string>{"Recalage 1 | Recalage 2 | px=(450.0,250.0) | lat=44.000000 lon=6.000000"}));
+  EXPECT_EQ(app().reference_summary_var.get(), "Points de recalage : 1 point(s)");
+  {
+    const auto marks = items();
+    EXPECT_TRUE(has_label(marks, 450, 250, "R1:Recalage 2", "#CC0000"));
+    EXPECT_FALSE(text_item(marks, "R1:Gouffre").has_value());
+    EXPECT_FALSE(has_cross(marks, 300, 100, 7, 2, "#FF9727"));
+  }
+
+  // A look at the menus: the preferences menu with its line-width submenu.
+  if (std::getenv("KARVEL_SCREENSHOT_DIR") != nullptr) {
+    tk().call({app().preferences_menu, "post", "60", "30"});
+    tk().call({app().preferences_menu, "postcascade", "1"});
+    screenshot("12_preferences_menu");
+    tk().call({app().trace_width_menu, "unpost"});
+    tk().call({app().preferences_menu, "unpost"});
+  }
 }
 
 // A wrong field keeps the dialog open with one standard error box owned by the
