@@ -1,5 +1,6 @@
 #include "app/display.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/app_constants.h"
@@ -112,6 +113,99 @@ std::vector<OverlayMark> overlay_marks(const OverlayState& s) {
     }
   }
   return marks;
+}
+
+namespace {
+
+// Beyond the toolkit's bounding boxes, which already allow a pixel for rounding:
+// room for glyphs or line ends the rasteriser places a little off.
+constexpr double kCullMargin = 8.0;
+
+bool finite_point(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+CanvasWindow grown(const CanvasWindow& w, double by) {
+  return {w.left - by, w.top - by, w.right + by, w.bottom + by};
+}
+
+// Written so that NaN gives false.
+bool box_meets(double x1, double y1, double x2, double y2, const CanvasWindow& w) {
+  return x1 <= w.right && x2 >= w.left && y1 <= w.bottom && y2 >= w.top;
+}
+
+// Liang-Barsky clipping of segment a-b against the closed rectangle `w`.
+bool segment_meets(Point a, Point b, const CanvasWindow& w) {
+  if (!box_meets(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y), w)) return false;
+  const double dx = b.x - a.x;
+  const double dy = b.y - a.y;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {a.x - w.left, w.right - a.x, a.y - w.top, w.bottom - a.y};
+  double enter = 0.0;
+  double leave = 1.0;
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0.0) {
+      if (q[k] < 0.0) return false;
+      continue;
+    }
+    const double t = q[k] / p[k];
+    if (p[k] < 0.0) {
+      enter = std::max(enter, t);
+    } else {
+      leave = std::min(leave, t);
+    }
+    if (enter > leave) return false;
+  }
+  return true;
+}
+
+bool has_control_character(std::string_view text) {
+  for (const char ch : text) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte < 0x20 || byte == 0x7f) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool mark_may_show(const OverlayMark& m, const View& view, const CanvasWindow& window, const LabelFont& font) {
+  if (m.points.empty()) return false;
+  switch (m.kind) {
+    case OverlayMark::Kind::path: {
+      if (m.points.size() < 2) return false;
+      const CanvasWindow reach = grown(window, std::max(m.width, 1) + kCullMargin);
+      Point prev = image_to_canvas(view, m.points[0].x, m.points[0].y);
+      if (!finite_point(prev)) return false;
+      bool meets = false;
+      for (std::size_t k = 1; k < m.points.size(); ++k) {
+        const Point next = image_to_canvas(view, m.points[k].x, m.points[k].y);
+        if (!finite_point(next)) return false;  // the primitive then draws none of it
+        meets = meets || segment_meets(prev, next, reach);
+        prev = next;
+      }
+      return meets;
+    }
+    case OverlayMark::Kind::cross: {
+      const Point c = image_to_canvas(view, m.points[0].x, m.points[0].y);
+      if (!finite_point(c)) return false;
+      const double arm = std::abs(static_cast<double>(m.size));
+      const CanvasWindow reach = grown(window, std::max(m.width, 1) + kCullMargin);
+      return box_meets(c.x - arm, c.y - arm, c.x + arm, c.y + arm, reach);
+    }
+    case OverlayMark::Kind::label: {
+      const Point c = image_to_canvas(view, m.points[0].x, m.points[0].y);
+      if (!finite_point(c)) return false;
+      const Point at = label_anchor(c);
+      const CanvasWindow reach = grown(window, kCullMargin);
+      // The text starts at the anchor and rises from it, whatever its size.
+      if (at.x > reach.right || at.y < reach.top) return false;
+      if (has_control_character(m.text)) return true;
+      // Unknown metrics (NaN) keep the label.
+      if (at.y - font.line_height > reach.bottom) return false;
+      if (at.x >= reach.left || !font.text_width) return true;
+      return !(at.x + font.text_width(m.text) < reach.left);
+    }
+  }
+  return true;
 }
 
 std::string image_file_name(std::string_view path) {

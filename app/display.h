@@ -7,6 +7,7 @@
 // and do not follow the zoom.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,6 +87,38 @@ struct OverlayState {
 // defined or points of one are pending, those points with their guide lines.
 // Never throws for a consistent state; a shorter name list gives empty names.
 std::vector<OverlayMark> overlay_marks(const OverlayState& state);
+
+// The part of the canvas the window shows, in canvas coordinates:
+// left <= x <= right, top <= y <= bottom.
+struct CanvasWindow {
+  double left = 0.0;
+  double top = 0.0;
+  double right = 0.0;
+  double bottom = 0.0;
+};
+
+// What leaving out labels needs of their font: the height of one line, px, and
+// the width the toolkit lays a one-line text out to, px. The width is asked
+// only for labels anchored left of the window, where the answer depends on it;
+// without it such labels are kept.
+struct LabelFont {
+  double line_height = 0.0;
+  std::function<double(std::string_view)> text_width;
+};
+
+// Whether the canvas items of mark `m`, drawn through `view` by the cross, label
+// and path primitives, may colour a pixel of `window`. False only when they lie
+// wholly outside it, by a margin of a few pixels beyond the toolkit's own
+// bounding boxes, so leaving the mark out changes no pixel:
+// - a path when none of its segments, widened by the line width, meets the
+//   window (a line crossing it with both ends outside is kept);
+// - a cross when the square its strokes span, widened by their width, misses it;
+// - a label when its text, bottom-left corner at label_anchor, lies right of,
+//   above, below or left of it (by its measured width). A text holding a control
+//   character (several lines, tabs) has no simple size: it is left out only
+//   right of or above the window, where its size does not matter.
+// Non-finite positions give false, as the primitives draw nothing for them.
+bool mark_may_show(const OverlayMark& m, const View& view, const CanvasWindow& window, const LabelFont& font);
 
 // The last path component of `path`, "/" and "\" both separating folders.
 std::string image_file_name(std::string_view path);

@@ -17,6 +17,17 @@ View view_of(const DornelAppV5& app) { return View{app.zoom, app.offset_x, app.o
 
 bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
+// The labels' font as one Tcl object, kept so that Tcl resolves it once.
+const TclArg& label_font(DornelAppV5& app) {
+  const FontSpec font = app._get_topo_label_font();
+  const std::string key = "font\x1f" + font.family + "\x1f" + std::to_string(font.size) + "\x1f" + font.weight;
+  auto known = app._display_words.find(key);
+  if (known == app._display_words.end()) {
+    known = app._display_words.emplace(key, TclArg::list({font.family, font.size, font.weight})).first;
+  }
+  return known->second;
+}
+
 }  // namespace
 
 void DornelAppV5::open_image() {
@@ -74,15 +85,9 @@ void DornelAppV5::_draw_label(double x, double y, const std::string& text, const
   const Point c = image_to_canvas(x, y);
   if (!finite(c)) return;
   const Point at = label_anchor(c);
-  const FontSpec font = _get_topo_label_font();
-  const std::string font_key = "font\x1f" + font.family + "\x1f" + std::to_string(font.size) + "\x1f" + font.weight;
-  auto known = _display_words.find(font_key);
-  if (known == _display_words.end()) {
-    known = _display_words.emplace(font_key, TclArg::list({font.family, font.size, font.weight})).first;
-  }
   tk.call({_display_word(canvas), _display_word("create"), _display_word("text"), at.x, at.y,
            _display_word("-text"), text, _display_word("-anchor"), _display_word("sw"), _display_word("-fill"),
-           _display_word(color), _display_word("-font"), known->second});
+           _display_word(color), _display_word("-font"), label_font(*this)});
 }
 
 void DornelAppV5::_draw_path(const std::vector<Point>& path, const std::string& color, int width) {
@@ -136,7 +141,18 @@ void DornelAppV5::_redraw() {
   const OverlayState state{reference_points, entry_point,          manual_segments,      station_coords,
                            current_depart_name, mode,               scale_click_mode,     pending_scale_points,
                            scale_names,         _get_trace_color(), _get_trace_width(),   _get_topo_label_color()};
+  // Marks wholly outside the window would only cost their items' creation.
+  const double left = tk.call_double({canvas, "canvasx", 0});
+  const double top = tk.call_double({canvas, "canvasy", 0});
+  const CanvasWindow window{left, top, left + canvas_w, top + canvas_h};
+  const TclArg& font = label_font(*this);
+  const LabelFont metrics{static_cast<double>(tk.call_int({"font", "metrics", font, "-linespace"})),
+                          [&](std::string_view text) {
+                            return static_cast<double>(tk.call_int({"font", "measure", font, text}));
+                          }};
+  const View view = view_of(*this);
   for (const OverlayMark& m : overlay_marks(state)) {
+    if (!mark_may_show(m, view, window, metrics)) continue;
     switch (m.kind) {
       case OverlayMark::Kind::cross:
         _draw_cross(m.points[0].x, m.points[0].y, m.color, m.size, m.width);

@@ -179,6 +179,140 @@ TEST(Overlay, ScalePointsOutlastTheModeUntilTheListIsEmptied) {
   EXPECT_TRUE(f.marks().empty());  // the mode alone, with no point yet, draws nothing
 }
 
+// A 200 x 100 window at the canvas origin, an identity view, a 15 px label line
+// and a fake font 10 px wide per character.
+struct CullCase {
+  const char* what;
+  OverlayMark mark;
+  bool shown;
+};
+
+OverlayMark cull_cross(Point c, int size = 5, int width = 2) { return {K::cross, {c}, "#FF9727", size, width, ""}; }
+OverlayMark cull_label(Point mark, std::string text = "AB") { return {K::label, {mark}, "#CC0000", 0, 0, text}; }
+OverlayMark cull_path(std::vector<Point> points, int width = 3) { return {K::path, points, "#318CE7", 0, width, ""}; }
+
+const CanvasWindow kWindow{0, 0, 200, 100};
+const View kIdentity{1.0, 0.0, 0.0};
+
+LabelFont fake_font(int* asked = nullptr) {
+  return LabelFont{15.0, [asked](std::string_view text) {
+                     if (asked) ++*asked;
+                     return 10.0 * static_cast<double>(text.size());
+                   }};
+}
+
+void expect_cull_cases(const std::vector<CullCase>& cases, const View& view = kIdentity,
+                       const CanvasWindow& window = kWindow) {
+  for (const CullCase& c : cases) {
+    EXPECT_EQ(mark_may_show(c.mark, view, window, fake_font()), c.shown) << c.what;
+  }
+}
+
+TEST(Culling, CrossesInsidePartlyInsideAndJustOutsideEachSide) {
+  expect_cull_cases({
+      {"inside", cull_cross({100, 50}), true},
+      {"arm over the left edge", cull_cross({-3, 50}), true},
+      {"arm over the right edge", cull_cross({203, 50}), true},
+      {"arm over the top edge", cull_cross({100, -3}), true},
+      {"arm over the bottom edge", cull_cross({100, 103}), true},
+      {"over a corner", cull_cross({-3, 103}), true},
+      {"left", cull_cross({-30, 50}), false},
+      {"right", cull_cross({230, 50}), false},
+      {"above", cull_cross({100, -30}), false},
+      {"below", cull_cross({100, 130}), false},
+      {"beyond a corner", cull_cross({-30, -30}), false},
+      // The entrance's larger, wider cross reaches in sooner.
+      {"large arm over the left edge", cull_cross({-8, 50}, 10, 3), true},
+      {"small arm short of the left edge", cull_cross({-20, 50}, 5, 2), false},
+  });
+}
+
+TEST(Culling, LabelsRiseRightOfTheirMarkAndAreMeasuredOnlyLeftOfTheWindow) {
+  // The text's bottom-left corner is 10 px right of and 10 px above the mark.
+  expect_cull_cases({
+      {"inside", cull_label({100, 50}), true},
+      {"starting just inside the right edge", cull_label({185, 50}), true},
+      {"starting past the right edge", cull_label({200, 50}), false},
+      {"reaching over the top edge", cull_label({100, 20}), true},
+      {"wholly above", cull_label({100, -5}), false},
+      {"top of the text over the bottom edge", cull_label({100, 120}), true},
+      {"wholly below", cull_label({100, 145}), false},
+      {"end of the text over the left edge", cull_label({-25, 50}), true},
+      {"ending left of the window", cull_label({-80, 50}), false},
+      {"a long name reaching in from far left", cull_label({-200, 50}, std::string(25, 'W')), true},
+      {"a short name at the same place", cull_label({-200, 50}, "W"), false},
+      // Several lines rise higher and tabs reach farther than one line shows.
+      {"lines below the window", cull_label({100, 145}, "a\nb"), true},
+      {"a tab far left", cull_label({-200, 50}, "a\tb"), true},
+      {"lines right of the window", cull_label({200, 50}, "a\nb"), false},
+      {"lines above the window", cull_label({100, -5}, "a\nb"), false},
+  });
+  // Measuring costs a toolkit call: only labels anchored left of the window are measured.
+  int asked = 0;
+  for (const Point p : {Point{100, 50}, Point{185, 50}, Point{300, 50}, Point{100, -50}, Point{100, 200}}) {
+    mark_may_show(cull_label(p), kIdentity, kWindow, fake_font(&asked));
+  }
+  EXPECT_EQ(asked, 0);
+  EXPECT_TRUE(mark_may_show(cull_label({-25, 50}), kIdentity, kWindow, fake_font(&asked)));
+  EXPECT_EQ(asked, 1);
+  // Without a measure, or with one that fails, a label left of the window stays.
+  EXPECT_TRUE(mark_may_show(cull_label({-200, 50}, "W"), kIdentity, kWindow, LabelFont{15.0, {}}));
+  const LabelFont failing{15.0, [](std::string_view) { return std::numeric_limits<double>::quiet_NaN(); }};
+  EXPECT_TRUE(mark_may_show(cull_label({-200, 50}, "W"), kIdentity, kWindow, failing));
+}
+
+TEST(Culling, PathsAreKeptWhereverTheirSegmentsCrossTheWindow) {
+  expect_cull_cases({
+      {"inside", cull_path({{10, 10}, {50, 60}}), true},
+      {"one end inside", cull_path({{100, 50}, {900, -700}}), true},
+      {"horizontal, both ends outside", cull_path({{-500, 50}, {700, 50}}), true},
+      {"vertical, both ends outside", cull_path({{100, -500}, {100, 600}}), true},
+      {"diagonal, both ends outside", cull_path({{-100, -100}, {300, 200}}), true},
+      {"left", cull_path({{-50, 10}, {-20, 90}}), false},
+      {"right", cull_path({{230, 10}, {260, 90}}), false},
+      {"above", cull_path({{10, -40}, {190, -20}}), false},
+      {"below", cull_path({{10, 130}, {190, 120}}), false},
+      // Its box covers the window's corner, the line itself passes 28 px away.
+      {"past a corner", cull_path({{-100, 60}, {60, -100}}), false},
+      {"cutting a corner", cull_path({{-100, 110}, {110, -100}}), true},
+      // A wide line's edge reaches in from a centre line outside.
+      {"wide line beside the left edge", cull_path({{-12, 10}, {-12, 90}}, 30), true},
+      {"thin line at the same place", cull_path({{-30, 10}, {-30, 90}}, 1), false},
+      {"a path around the window", cull_path({{-50, -50}, {-50, 150}, {250, 150}, {250, -50}}), false},
+      {"the middle segment crosses", cull_path({{-50, -50}, {-50, 50}, {250, 50}, {250, -50}}), true},
+      {"a single point draws nothing", cull_path({{100, 50}}), false},
+      {"two equal points inside", cull_path({{100, 50}, {100, 50}}), true},
+  });
+}
+
+TEST(Culling, FollowsTheViewAndTheWindowsPlace) {
+  // Zoom 2, drawing shifted 100 px left: image x 60 is canvas x 20.
+  const View zoomed{2.0, -100.0, 0.0};
+  expect_cull_cases({{"shown", cull_cross({60, 25}), true},
+                     {"left of the window", cull_cross({30, 25}), false},
+                     {"shot drawn across", cull_path({{0, 25}, {200, 25}}), true}},
+                    zoomed);
+  // A window showing canvas x 1000..1200, y 500..600.
+  const CanvasWindow scrolled{1000, 500, 1200, 600};
+  expect_cull_cases({{"shown", cull_cross({1100, 550}), true},
+                     {"in the origin's window only", cull_cross({100, 50}), false},
+                     {"label reaching in", cull_label({980, 560}, std::string(10, 'W')), true}},
+                    kIdentity, scrolled);
+}
+
+TEST(Culling, NonFinitePositionsDrawNothing) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const double zoom : {nan, inf}) {
+    const View broken{zoom, 20.0, 20.0};
+    EXPECT_FALSE(mark_may_show(cull_cross({5, 5}), broken, kWindow, fake_font())) << zoom;
+    EXPECT_FALSE(mark_may_show(cull_label({5, 5}), broken, kWindow, fake_font())) << zoom;
+    EXPECT_FALSE(mark_may_show(cull_path({{5, 5}, {10, 10}}), broken, kWindow, fake_font())) << zoom;
+  }
+  // One bad point and the primitive draws none of the path.
+  EXPECT_FALSE(mark_may_show(cull_path({{10, 10}, {50, 50}, {nan, 5}}), kIdentity, kWindow, fake_font()));
+}
+
 TEST(ImageTexts, FileNameStatusAndError) {
   EXPECT_EQ(image_loaded_status("C:\\topos\\reseau.jpg"), "Image chargée : reseau.jpg");
   EXPECT_EQ(image_loaded_status("/home/u/topos/reseau.jpg"), "Image chargée : reseau.jpg");

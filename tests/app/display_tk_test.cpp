@@ -1,14 +1,17 @@
 // The drawing on screen in the real window: loading, the repaint's canvas items,
 // the photo's pixels, the summary texts and the export buttons.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <set>
 #include <sstream>
 
 #include <opencv2/imgcodecs.hpp>
 
+#include "app/display.h"
 #include "tests/support/gui_fixture.h"
 
 namespace karvel {
@@ -309,6 +312,114 @@ TEST_F(DisplayWindow, PathPrimitiveNeedsTwoPoints) {
   ASSERT_EQ(all.size(), 1u);
   EXPECT_EQ(all[0].coords, (std::vector<double>{21, 21, 22, 22, 23, 25}));
   EXPECT_EQ(std::stod(item_option(all[0].id, "-width")), 4.0);
+}
+
+// Every item the repaint leaves out must be one the toolkit itself finds wholly
+// outside the window: the repaint is compared with the same marks all drawn.
+TEST_F(DisplayWindow, RepaintLeavesOutOnlyMarksWhollyOutsideTheWindow) {
+  app()._load_image_path(write_png("grille.png", gradient(400, 300)));
+  pump();
+  const double cw = static_cast<double>(tk().call_int({"winfo", "width", app().canvas}));
+  const double ch = static_cast<double>(tk().call_int({"winfo", "height", app().canvas}));
+  app().zoom = 2.0;
+  app().offset_x = -100.0;
+  app().offset_y = -60.0;
+  const View view{app().zoom, app().offset_x, app().offset_y};
+  const auto image_at = [&](double cx, double cy) { return canvas_to_image(view, cx, cy); };
+  // Stations on a grid from well left of and above the window to well past it.
+  int n = 0;
+  for (double cx = -600; cx <= cw + 600; cx += 53) {
+    for (double cy = -400; cy <= ch + 400; cy += 41) app().station_coords.set(std::to_string(n++), image_at(cx, cy));
+  }
+  // Names long enough to reach in from left of the window, beside short ones.
+  app().station_coords.set("Station au nom vraiment très long", image_at(-60, ch / 2));
+  app().station_coords.set("Court", image_at(-60, ch / 2 + 40));
+  app().station_coords.set("deux\nlignes", image_at(cw / 2, ch + 12));
+  // A name the font measure could take for one of its options.
+  app().station_coords.set("-displayof", image_at(-60, ch / 2 + 80));
+  // Short shots down each column, and long ones across the grid's centre that
+  // cross the window with both ends outside.
+  for (int i = 0; i + 1 < n; ++i) app().manual_segments.push_back({std::to_string(i), std::to_string(i + 1)});
+  for (int i = 0; i < n / 2; i += 61) app().manual_segments.push_back({std::to_string(i), std::to_string(n - 1 - i)});
+  app().reference_points = {{"Doline", image_at(-5, 40).x, image_at(-5, 40).y, 45, 5},
+                            {"Loin", image_at(-500, -500).x, image_at(-500, -500).y, 45, 5}};
+  const Point entry = image_at(cw + 8, ch + 8);
+  app().entry_point = EntryPoint{entry.x, entry.y, 45, 5};
+  app().current_depart_name = "5";
+  app().mode = "define_scale";
+  app().scale_click_mode = "three_point";
+  app().pending_scale_points = {image_at(-400, 50), image_at(cw + 400, 60), image_at(cw / 2, -400)};
+
+  // An item as drawn: its type, coordinates and the options that colour it.
+  const auto describe = [&](const Item& it) {
+    std::ostringstream out;
+    out << it.type;
+    for (double c : it.coords) out << ' ' << c;
+    if (it.type != "image") out << " | " << item_option(it.id, "-fill");
+    if (it.type == "line") out << " | " << item_option(it.id, "-width");
+    if (it.type == "text") out << " | " << item_option(it.id, "-text");
+    return out.str();
+  };
+
+  ASSERT_NO_THROW(app()._redraw());
+  std::vector<std::string> culled;
+  const auto culled_items = items();
+  for (const auto& it : culled_items) culled.push_back(describe(it));
+
+  // The same marks, every one drawn, over the same photo.
+  ASSERT_FALSE(culled_items.empty());
+  ASSERT_EQ(culled_items[0].type, "image");
+  tk().call({app().canvas, "delete", "all"});
+  tk().call({app().canvas, "create", "image", culled_items[0].coords[0], culled_items[0].coords[1], "-anchor", "nw",
+             "-image", *app().tk_image});
+  std::vector<std::string> names;
+  for (std::size_t k = 0; k < app().pending_scale_points.size(); ++k) {
+    names.push_back(app()._scale_point_name(static_cast<int>(k)));
+  }
+  const OverlayState state{app().reference_points, app().entry_point,       app().manual_segments,
+                           app().station_coords,   app().current_depart_name, app().mode,
+                           app().scale_click_mode, app().pending_scale_points, names,
+                           app()._get_trace_color(), app()._get_trace_width(), app()._get_topo_label_color()};
+  for (const OverlayMark& m : overlay_marks(state)) {
+    if (m.kind == OverlayMark::Kind::cross) app()._draw_cross(m.points[0].x, m.points[0].y, m.color, m.size, m.width);
+    if (m.kind == OverlayMark::Kind::label) app()._draw_label(m.points[0].x, m.points[0].y, m.text, m.color);
+    if (m.kind == OverlayMark::Kind::path) app()._draw_path(m.points, m.color, m.width);
+  }
+  std::set<std::string> in_window;
+  for (const auto& id : tk().call_list({app().canvas, "find", "overlapping", 0, 0, cw, ch})) in_window.insert(id);
+  std::vector<std::string> all;
+  std::vector<bool> visible;
+  for (const auto& it : items()) {
+    all.push_back(describe(it));
+    visible.push_back(in_window.count(it.id) > 0);
+  }
+
+  // The repaint is the full drawing with some items taken out, in the same order,
+  // and none of those it took out reaches the window.
+  std::size_t next = 0;
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    if (next < culled.size() && culled[next] == all[k]) {
+      ++next;
+    } else {
+      EXPECT_FALSE(visible[k]) << "left out although in the window: " << all[k];
+    }
+  }
+  EXPECT_EQ(next, culled.size()) << "the repaint drew something else, or in another order";
+  EXPECT_LT(culled.size() * 2, all.size()) << "most marks lie outside the window";
+  const auto drawn = [&](const std::string& text) {
+    return std::any_of(culled.begin(), culled.end(),
+                       [&](const std::string& d) { return d.starts_with("text ") && d.ends_with(" | " + text); });
+  };
+  EXPECT_TRUE(drawn("Station au nom vraiment très long"));
+  EXPECT_FALSE(drawn("Court"));
+  EXPECT_TRUE(drawn("deux\nlignes"));
+  EXPECT_TRUE(drawn("R1:Doline"));
+  EXPECT_FALSE(drawn("R2:Loin"));
+  // A shot with both ends outside, crossing the window, is drawn.
+  const Point a = image_to_canvas(view, app().station_coords.find("0")->x, app().station_coords.find("0")->y);
+  EXPECT_TRUE(std::any_of(culled_items.begin(), culled_items.end(), [&](const Item& it) {
+    return it.type == "line" && it.coords.size() == 4 && it.coords[0] == a.x && it.coords[1] == a.y;
+  }));
 }
 
 TEST_F(DisplayWindow, StationNamesStayTextOnTheCanvas) {
