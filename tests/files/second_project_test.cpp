@@ -439,6 +439,20 @@ TEST(SecondProjectRead, RepeatedMembersTakeTheLastValueAtTheFirstPlace) {
   EXPECT_EQ(d.manual_segments, (std::vector<ManualSegment>{{"z", "y"}}));
 }
 
+// An escaped NUL is a character like any other: kept inside names and keys, and
+// escaped again on the way out.
+TEST(SecondProjectRead, EscapedNulSurvivesTheRoundTrip) {
+  const ProjectData d = parse_project_document(
+      "{\"station_coords\": {\"a\\u0000b\": [1.5, 2.5]}, \"reference_points\": "
+      "[{\"name\": \"n\\u0000\", \"x\": 0.5, \"y\": 0.5, \"lat\": 0.5, \"lon\": 0.5}]}");
+  EXPECT_EQ(d.station_coords.names(), (std::vector<std::string>{"a\0b"s}));
+  ASSERT_EQ(d.reference_points.size(), 1u);
+  EXPECT_EQ(d.reference_points[0].name, "n\0"s);
+  const std::string text = state_from(d).build(&d.integer_texts);
+  EXPECT_NE(text.find("\"a\\u0000b\": ["), std::string::npos) << text;
+  EXPECT_NE(text.find("\"name\": \"n\\u0000\","), std::string::npos) << text;
+}
+
 TEST(SecondProjectRead, EmptyObjectAndBlanksGiveAnEmptyProject) {
   for (const char* text : {"{}", " \r\n\t{ }\r\n ", "{\"image_path\": null, \"entry_point\": null}"}) {
     const ProjectData d = parse_project_document(text);
