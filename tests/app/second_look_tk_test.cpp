@@ -532,5 +532,43 @@ TEST_F(SecondLook, AWrongFieldShowsOneErrorBoxAndKeepsTheDialogOpen) {
   EXPECT_EQ(app().mode, "idle");
 }
 
+// The keys of a dialog, as a user types them with the focus where the dialog
+// put it: Return confirms the shown defaults, Escape and the close box give up.
+TEST_F(SecondLook, TheDistanceDialogAnswersToReturnEscapeAndTheCloseBox) {
+  struct Case {
+    const char* how;
+    bool scale_made;
+  };
+  for (const Case c : {Case{"Return", true}, Case{"Escape", false}, Case{"close box", false}}) {
+    SCOPED_TRACE(c.how);
+    app().scale_info.reset();
+    if (!app().original_image) open_drawing();
+    app().start_define_scale_two_points();
+    click_image(100, 50);
+    answer_next([this, c](ModalDialog& d) {
+      const std::string w = d.window();
+      const std::string focus = tk().call({"focus", "-lastfor", w});
+      // A window manager would give the dialog the display's focus; Xvfb alone does not.
+      tk().call({"focus", "-force", focus});
+      pump();
+      if (std::string(c.how) == "Return") {
+        generate(focus, "<KeyPress-Return>");
+      } else if (std::string(c.how) == "Escape") {
+        generate(focus, "<KeyPress-Escape>");
+      } else {
+        tk().call({"uplevel", "#0", tk().call({"wm", "protocol", w, "WM_DELETE_WINDOW"})});
+      }
+      pump();
+      EXPECT_FALSE(d.is_open());
+    });
+    click_image(500, 50);
+    EXPECT_EQ(app().mode, "idle");
+    EXPECT_TRUE(app().pending_scale_points.empty());
+    ASSERT_EQ(app().scale_info.has_value(), c.scale_made);
+    if (c.scale_made) EXPECT_EQ(app().scale_info->distance_x_m, 1000.0);
+    EXPECT_TRUE(message_boxes().empty());
+  }
+}
+
 }  // namespace
 }  // namespace karvel
