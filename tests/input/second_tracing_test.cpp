@@ -53,6 +53,8 @@ TEST(SecondNaming, ParsedForms) {
       {"007", ParsedStationName{"", "7"}},
       {"ab12", ParsedStationName{"AB", "12"}},
       {"  A3\t", ParsedStationName{"A", "3"}},
+      // No-break and ideographic spaces are white space too.
+      {"\xC2\xA0" "12" "\xE3\x80\x80", ParsedStationName{"", "12"}},
       {"000", ParsedStationName{"", "0"}},
       // Arabic-Indic three and a fullwidth seven count by their digit value.
       {"\xD9\xA3", ParsedStationName{"", "3"}},
@@ -237,6 +239,8 @@ TEST(SecondTracing, AfterArmingNothingElseChanges) {
   s.manual_segments = {MS{"0", "1"}};
   s.pending_scale_points = {Point{1, 2}};
   s.scale_click_mode = "two_point";
+  s.left_button_down = true;
+  s.left_dragging = true;
   InputState expected = s;
   const InputOutcome out = _prepare_trace(s, false);
   EXPECT_FALSE(out.notice);
@@ -254,6 +258,8 @@ TEST(SecondTracing, AfterArmingNothingElseChanges) {
   EXPECT_EQ(s.trace_state_var, expected.trace_state_var);
   EXPECT_EQ(s.pending_scale_points, expected.pending_scale_points);
   EXPECT_EQ(s.scale_click_mode, "two_point");
+  EXPECT_TRUE(s.left_button_down);
+  EXPECT_TRUE(s.left_dragging);
   EXPECT_EQ(s.manual_segments, expected.manual_segments);
   EXPECT_EQ(s.status_var, expected.status_var);
 
