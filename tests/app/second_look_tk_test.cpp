@@ -570,5 +570,63 @@ TEST_F(SecondLook, TheDistanceDialogAnswersToReturnEscapeAndTheCloseBox) {
   }
 }
 
+// Starting to trace in the middle of a scale leaves the clicked scale points on
+// screen, and the next click traces a shot rather than adding a scale point.
+TEST_F(SecondLook, ScalePointsStayOnScreenWhenTracingStartsMidDefinition) {
+  open_drawing();
+  app().station_coords.set("0", Point{100, 100});
+  app().start_define_scale_three_points();
+  click_image(100, 50);
+  app().depart_var.set("0");
+  app().start_trace_continue();
+  EXPECT_EQ(app().mode, "trace_continue");
+  EXPECT_TRUE(has_label(items(), 100, 50, "HG", "#00ffff"));
+  click_image(200, 100);
+  ASSERT_EQ(app().manual_segments.size(), 1u);
+  EXPECT_EQ(app().pending_scale_points.size(), 1u);
+  const auto all = items();
+  EXPECT_TRUE(has_cross(all, 100, 50, 8, 3, "#00ffff"));
+  EXPECT_TRUE(has_label(all, 200, 100, "1", "#CC0000"));
+  EXPECT_TRUE(has_cross(all, 200, 100, 8, 2, "#FF9727")) << "1 is now the departure";
+  app().cancel_trace_mode();
+  EXPECT_FALSE(text_item(items(), "HG").has_value());
+}
+
+// The label colour and size chosen in the preferences reach every name; the
+// entrance keeps its orange.
+TEST_F(SecondLook, LabelPreferencesReachEveryNameButTheEntrance) {
+  open_drawing();
+  app().entry_point = EntryPoint{100, 100, 45.0, 6.0};
+  app().station_coords.set("0", Point{100, 100});
+  app().reference_points.push_back(GeoRefPoint{"Source", 300, 200, 45.1, 6.1});
+  app().topo_label_color_var.set("Vert");
+  app().topo_label_size_var.set(12);
+  app()._apply_display_preferences();
+  const auto all = items();
+  EXPECT_TRUE(has_label(all, 100, 100, "0", "#50C878", 12));
+  EXPECT_TRUE(has_label(all, 300, 200, "R1:Source", "#50C878", 12));
+  EXPECT_TRUE(has_label(all, 100, 100, "Entrée", "#FF9727", 12));
+}
+
+// The manager closed with its close box is forgotten; the next opening builds a
+// new window that lists the points as they are now.
+TEST_F(SecondLook, TheManagerReopensAfterItsCloseBoxWithTheCurrentPoints) {
+  open_drawing();
+  app().open_reference_manager();
+  pump();
+  const std::string first = *app().ref_manager_window;
+  tk().call({"uplevel", "#0", tk().call({"wm", "protocol", first, "WM_DELETE_WINDOW"})});
+  pump();
+  EXPECT_FALSE(app().ref_manager_window.has_value());
+  EXPECT_FALSE(app().ref_manager_listbox.has_value());
+  EXPECT_FALSE(tk().widget_exists(first));
+  app().reference_points.push_back(GeoRefPoint{"P1", 100.25, 3, 45.5, 5.25});
+  app().open_reference_manager();
+  pump();
+  ASSERT_TRUE(app().ref_manager_listbox.has_value());
+  EXPECT_EQ(tk().call_list({*app().ref_manager_listbox, "get", "0", "end"}),
+            (std::vector<std::string>{"Recalage 1 | P1 | px=(100.2,3.0) | lat=45.500000 lon=5.250000"}));
+}
+
 }  // namespace
 }  // namespace karvel
