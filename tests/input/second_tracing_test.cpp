@@ -435,6 +435,19 @@ TEST(SecondDeletion, StationRuleTable) {
   }
 }
 
+TEST(SecondDeletion, ALoneBranchDeletedFreesItsRoot) {
+  InputState s = state_with({"0", "1", "2"}, "2");
+  s.manual_segments = {MS{"0", "1"}, MS{"1", "2"}};
+  ASSERT_FALSE(_prepare_trace(s, true).notice);
+  _add_manual_segment(s, 50, 60);
+  ASSERT_EQ(s.manual_segments.back(), (MS{"2", "A0"}));
+  delete_selected_segment(s, {"2"});
+  EXPECT_FALSE(s.station_coords.contains("A0"));
+  s.depart_var = "2";
+  ASSERT_FALSE(_prepare_trace(s, true).notice);
+  EXPECT_EQ(s.current_arrive_name, "A0");
+}
+
 TEST(SecondDeletion, NothingToDeleteDoesNothing) {
   struct Case {
     std::string what;
