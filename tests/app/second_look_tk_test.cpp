@@ -628,5 +628,42 @@ TEST_F(SecondLook, TheManagerReopensAfterItsCloseBoxWithTheCurrentPoints) {
             (std::vector<std::string>{"Recalage 1 | P1 | px=(100.2,3.0) | lat=45.500000 lon=5.250000"}));
 }
 
+// "Ajouter" while a shot is armed: the next press makes a GPS point, not a
+// station, over the dialog placed on the main window; tracing then waits for
+// "Continuer" or "Branche".
+TEST_F(SecondLook, AddingAGpsPointWhileTracingTakesTheNextClickOnly) {
+  open_drawing();
+  app().station_coords.set("0", Point{100, 100});
+  app().depart_var.set("0");
+  app().start_trace_continue();
+  app().start_add_reference();
+  EXPECT_EQ(app().mode, "add_reference");
+  answer_next([this](ModalDialog& d) {
+    pump();
+    const int rx = std::stoi(tk().call({"winfo", "rootx", "."}));
+    const int ry = std::stoi(tk().call({"winfo", "rooty", "."}));
+    const int rw = std::stoi(tk().call({"winfo", "width", "."}));
+    const int rh = std::stoi(tk().call({"winfo", "height", "."}));
+    const int dx = std::stoi(tk().call({"winfo", "rootx", d.window()}));
+    const int dy = std::stoi(tk().call({"winfo", "rooty", d.window()}));
+    EXPECT_TRUE(dx >= rx && dx < rx + rw && dy >= ry && dy < ry + rh) << "dialog at " << dx << "," << dy;
+    d.set_field("lat_var", "45");
+    d.set_field("lon_var", "6");
+    d.ok();
+  });
+  press_image(250, 150);
+  generate(app().canvas, "<ButtonRelease-1>", {"-x", 270, "-y", 170});
+  EXPECT_EQ(app().reference_points.size(), 1u);
+  EXPECT_TRUE(app().manual_segments.empty());
+  EXPECT_EQ(app().station_coords.size(), 1u);
+  EXPECT_EQ(app().mode, "idle");
+  click_image(300, 200);
+  EXPECT_TRUE(app().manual_segments.empty()) << "an idle click traces nothing";
+  EXPECT_EQ(app().reference_points.size(), 1u);
+  app().start_trace_continue();
+  click_image(300, 200);
+  EXPECT_EQ(app().manual_segments.size(), 1u);
+}
+
 }  // namespace
 }  // namespace karvel
