@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "files/recalage.h"
+#include "tests/files/chooser_answerer.h"
 #include "tests/files/network_fixture.h"
 #include "tests/support/gui_fixture.h"
 
@@ -16,29 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Answers the registration choosers one after the other: each step is "ok",
-// "ok INDEX" (pick that entry first), "cancel", "escape" or "close".
-const char* const CHOOSER_ANSWERER = R"tcl(
-proc ::karvel_exports_answer {} {
-  if {![llength $::karvel_exports_steps]} return
-  set w .karvel_choice
-  if {[winfo exists $w] && [winfo ismapped $w]} {
-    set step [lindex $::karvel_exports_steps 0]
-    set ::karvel_exports_steps [lrange $::karvel_exports_steps 1 end]
-    switch -- [lindex $step 0] {
-      ok {
-        if {[llength $step] > 1} { $w.frame.combo current [lindex $step 1] }
-        $w.frame.buttons.ok invoke
-      }
-      cancel { $w.frame.buttons.cancel invoke }
-      escape { focus -force $w.frame.combo; event generate $w.frame.combo <Escape> }
-      close { uplevel #0 [wm protocol $w WM_DELETE_WINDOW] }
-    }
-  }
-  after 10 ::karvel_exports_answer
-}
-)tcl";
-
 class ExportsWindow : public testing::GuiFixture {
  protected:
   void SetUp() override {
@@ -46,7 +24,7 @@ class ExportsWindow : public testing::GuiFixture {
     char tmpl[] = "/tmp/karvel_exports_gui_XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir = tmpl;
-    tk().eval_fixed_script(CHOOSER_ANSWERER);
+    testing::install_chooser_answerer(tk());
     const testing::Network n = testing::small_network();
     app().entry_point = n.entry;
     app().scale_info = n.scale;
@@ -61,8 +39,7 @@ class ExportsWindow : public testing::GuiFixture {
   }
 
   void choose(const std::vector<std::string>& steps) {
-    tk().set_var("::karvel_exports_steps", TclArg(steps));
-    tk().call({"::karvel_exports_answer"});
+    testing::answer_choosers(tk(), steps);
   }
   std::string status() { return app().status_var.get(); }
   static std::string read(const std::string& p) {

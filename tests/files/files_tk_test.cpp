@@ -9,6 +9,7 @@
 
 #include "files/file_io.h"
 #include "files/recalage.h"
+#include "tests/files/chooser_answerer.h"
 #include "tests/files/network_fixture.h"
 #include "tests/support/gui_fixture.h"
 
@@ -16,35 +17,6 @@ namespace karvel {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Answers the registration choosers one after the other: each step is "ok",
-// "ok INDEX" (pick that entry first), "cancel", "escape", "close" or "return"
-// (the Return key while "Cancel" has the focus). What each chooser showed is
-// kept in ::karvel_test_seen: title, prompt, values, shown value.
-const char* const CHOOSER_ANSWERER = R"tcl(
-set ::karvel_test_seen {}
-proc ::karvel_test_answer {} {
-  if {![llength $::karvel_test_steps]} return
-  set w .karvel_choice
-  if {[winfo exists $w] && [winfo ismapped $w]} {
-    set step [lindex $::karvel_test_steps 0]
-    set ::karvel_test_steps [lrange $::karvel_test_steps 1 end]
-    lappend ::karvel_test_seen [list [wm title $w] [$w.frame.prompt cget -text] \
-        [$w.frame.combo cget -values] [$w.frame.combo get] [focus]]
-    switch -- [lindex $step 0] {
-      ok {
-        if {[llength $step] > 1} { $w.frame.combo current [lindex $step 1] }
-        $w.frame.buttons.ok invoke
-      }
-      cancel { $w.frame.buttons.cancel invoke }
-      escape { focus -force $w.frame.combo; event generate $w.frame.combo <Escape> }
-      return { focus -force $w.frame.buttons.cancel; event generate $w.frame.buttons.cancel <Return> }
-      close { uplevel #0 [wm protocol $w WM_DELETE_WINDOW] }
-    }
-  }
-  after 10 ::karvel_test_answer
-}
-)tcl";
 
 class FilesWindow : public testing::GuiFixture {
  protected:
@@ -56,7 +28,7 @@ class FilesWindow : public testing::GuiFixture {
     fs::create_directories(dir + "/proj/scans");
     drawing = dir + "/proj/scans/photo.png";
     cv::imwrite(drawing, cv::Mat(40, 60, CV_8UC3, cv::Scalar(255, 255, 255)));
-    tk().eval_fixed_script(CHOOSER_ANSWERER);
+    testing::install_chooser_answerer(tk());
   }
   void TearDown() override {
     GuiFixture::TearDown();
@@ -75,10 +47,9 @@ class FilesWindow : public testing::GuiFixture {
   }
 
   void choose(const std::vector<std::string>& steps) {
-    tk().set_var("::karvel_test_steps", TclArg(steps));
-    tk().call({"::karvel_test_answer"});
+    testing::answer_choosers(tk(), steps);
   }
-  std::vector<std::string> seen() { return tk().call_list({"set", "::karvel_test_seen"}); }
+  std::vector<std::string> seen() { return testing::choosers_seen(tk()); }
 
   static std::string read(const std::string& p) {
     std::ifstream in(p, std::ios::binary);
