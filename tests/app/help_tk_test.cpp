@@ -13,6 +13,7 @@
 #include "app/startup.h"
 #include "platform/desktop_open.h"
 #include "tests/support/gui_fixture.h"
+#include "tests/support/opener_on_path.h"
 
 namespace karvel {
 namespace {
@@ -25,15 +26,6 @@ class HelpTest : public testing::GuiFixture {
  protected:
   void SetUp() override {
     GuiFixture::SetUp();
-    std::string pattern = (fs::temp_directory_path() / "karvel_help.XXXXXX").string();
-    dir_ = ::mkdtemp(pattern.data());
-    log_ = dir_ / "args.txt";
-    const fs::path script = dir_ / "xdg-open";
-    std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << log_.string()
-                          << ".part'\nmv '" << log_.string() << ".part' '" << log_.string() << "'\n";
-    fs::permissions(script, fs::perms::owner_all);
-    old_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::setenv("PATH", (dir_.string() + ":" + old_path_).c_str(), 1);
     help_ = resource_path("aide.html");
     std::error_code ec;
     fs::remove_all(help_, ec);
@@ -41,22 +33,13 @@ class HelpTest : public testing::GuiFixture {
   void TearDown() override {
     std::error_code ec;
     fs::remove_all(help_, ec);
-    ::setenv("PATH", old_path_.c_str(), 1);
-    fs::remove_all(dir_, ec);
     GuiFixture::TearDown();
   }
-  std::optional<std::string> opener_arguments() {
-    for (int i = 0; i < 200 && !fs::exists(log_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    if (!fs::exists(log_)) return std::nullopt;
-    std::ifstream in(log_);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }
-  fs::path dir_;
-  fs::path log_;
+  std::optional<std::string> opener_arguments() { return opener_.arguments(); }
+  testing::OpenerOnPath opener_;
+  const fs::path& dir_ = opener_.dir();
+  const fs::path& log_ = opener_.log();
   fs::path help_;
-  std::string old_path_;
 };
 
 TEST_F(HelpTest, AMissingHelpFileIsReportedWithItsFullPathAndOpensNothing) {

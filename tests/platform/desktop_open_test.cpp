@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/opener_on_path.h"
+
 namespace karvel {
 namespace {
 
@@ -31,31 +33,10 @@ TEST(FileUri, PercentEncodesEverythingOutsideTheUnreservedSet) {
 // Puts a stand-in opener first on PATH that writes its arguments, one a line.
 class StandInOpener : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "karvel_opener.XXXXXX").string();
-    dir_ = ::mkdtemp(pattern.data());
-    log_ = dir_ / "args.txt";
-    const fs::path script = dir_ / "xdg-open";
-    std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << log_.string()
-                          << ".part'\nmv '" << log_.string() << ".part' '" << log_.string() << "'\n";
-    fs::permissions(script, fs::perms::owner_all);
-    old_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::setenv("PATH", (dir_.string() + ":" + old_path_).c_str(), 1);
-  }
-  void TearDown() override {
-    ::setenv("PATH", old_path_.c_str(), 1);
-    fs::remove_all(dir_);
-  }
-  std::string wait_for_log() {
-    for (int i = 0; i < 200 && !fs::exists(log_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    std::ifstream in(log_);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }
-  fs::path dir_;
-  fs::path log_;
-  std::string old_path_;
+  std::string wait_for_log() { return opener_.arguments().value_or(""); }
+  testing::OpenerOnPath opener_;
+  const fs::path& dir_ = opener_.dir();
+  const fs::path& log_ = opener_.log();
 };
 
 TEST_F(StandInOpener, GetsTheUriAsOneArgumentWithoutAShell) {
