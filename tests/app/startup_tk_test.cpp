@@ -10,24 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/text_files.h"
+
 namespace karvel {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
+using testing::lines;
+using testing::read_file;
 
 // Runs the program with DISPLAY unset and TMPDIR set to `tmp`; returns its exit
 // status and what it wrote on the error output.
