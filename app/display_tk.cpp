@@ -173,10 +173,4 @@ const TclArg& DornelAppV5::_display_word(std::string_view text) {
   return it->second;
 }
 
-void DornelAppV5::_bind_display_events() {
-  if (_display_events_bound || canvas.empty()) return;
-  tk.bind_event(canvas, "<Configure>", ns, "on_canvas_configure", [this](const TkEvent&) { _redraw(); });
-  _display_events_bound = true;
-}
-
 }  // namespace karvel

@@ -162,10 +162,6 @@ class DornelAppV5 {
     int height = 0;
   };
   std::optional<ShownDrawing> _shown_drawing;
-  // The canvas repaints itself when it changes size; bound once, by the first
-  // summary refresh, which the constructor makes right after the event bindings.
-  bool _display_events_bound = false;
-  void _bind_display_events();
   // Tcl objects for the few words the primitives repeat thousands of times per
   // repaint (the canvas path, options, colours, the label font): Tcl keeps the
   // command, colour and font it resolved inside the object, so reusing it saves

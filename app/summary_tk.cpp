@@ -8,7 +8,6 @@ namespace karvel {
 // Each text is written as soon as it is built: should a computation fail, the
 // texts before it are already up to date and the error reaches the caller.
 void DornelAppV5::_update_info_labels() {
-  _bind_display_events();
   entry_var.set(entry_summary_text(entry_point));
   scale_var.set(scale_summary_text(scale_info));
   calibration_var.set(calibration_summary_text(reference_points));

@@ -283,6 +283,9 @@ void DornelAppV5::_bind_events() {
   // On the root window, so it fires wherever the focus lies in the main window,
   // the entries included; separate windows keep their keys.
   tk.bind_event(root, "<Escape>", ns, "on_escape", [this](const TkEvent&) { cancel_trace_mode(); });
+  // The canvas repaints itself when it changes size, so the visible part of the
+  // drawing is always computed for the canvas as it now is.
+  tk.bind_event(canvas, "<Configure>", ns, "on_canvas_configure", [this](const TkEvent&) { _redraw(); });
 }
 
 }  // namespace karvel
